@@ -1,0 +1,140 @@
+#pragma once
+
+#include "forecast/DbError.h"
+#include "forecast/Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qrx {
+
+class Database;
+
+/// The rows of one query or table, read whole when the result set opens.
+/// Shared between a result set and any grid model that shows it.
+struct ResultData {
+    QStringList columnNames;              ///< as the query or table names them
+    std::vector<Value::Kind> columnKinds; ///< the stored type of each column
+    std::vector<std::vector<Value>> rows;
+
+    /// Index of a column by name in any case, or -1.
+    int columnIndex(const QString& name) const;
+};
+
+/// A result set on a table or a query, with a current row. All calls on the
+/// user-interface thread. Every failing call throws DbError.
+class Recordset {
+public:
+    enum class Kind { Dynaset, Table };
+
+    Recordset(std::shared_ptr<const Database> database, std::shared_ptr<const ResultData> data,
+              Kind kind, QString sourceName);
+
+    Kind kind() const { return m_kind; }
+    QString sourceName() const { return m_sourceName; } ///< table name or query text
+    std::shared_ptr<const Database> database() const { return m_database; }
+    std::shared_ptr<const ResultData> data() const { return m_data; }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext(); ///< from the last row leaves no current row, without error
+    void movePrevious();
+    bool eof() const;
+    bool bof() const;
+    bool hasCurrentRow() const;
+    int position() const { return m_row; } ///< index of the current row; may be -1 or size()
+
+    /// Rows visited so far: all of them once moveLast has run.
+    int recordCount() const;
+
+    /// Column value of the current row by name in any case. Throws when there is no
+    /// current row or no such column.
+    Value value(const QString& column) const;
+    Value value(int column) const;
+
+    /// Table result sets: make a named index of the table current; later seeks use it.
+    void setIndex(const QString& indexName);
+    QString index() const { return m_indexName; }
+    /// Seek "=" on the current index: the current row becomes the first whose key
+    /// equals the key; without a match there is no current row and noMatch() is true.
+    void seek(const QString& comparison, qint64 key);
+    bool noMatch() const { return m_noMatch; }
+
+    void close();
+    bool isOpen() const { return m_open; }
+
+    /// Called after every change of the current row, the program's own moves included.
+    void setRepositionListener(std::function<void()> listener);
+
+private:
+    void moveTo(int row);
+    void requireOpen() const;
+
+    std::shared_ptr<const Database> m_database;
+    std::shared_ptr<const ResultData> m_data;
+    Kind m_kind;
+    QString m_sourceName;
+    int m_row = 0;
+    int m_visited = 0;
+    bool m_open = true;
+    bool m_noMatch = false;
+    QString m_indexName;
+    std::vector<int> m_indexOrder; ///< row numbers in the current index's key order
+    std::vector<int> m_indexColumns;
+    std::function<void()> m_onReposition;
+};
+
+/// A Jet database file, opened read-only whatever the caller asks: its tables are
+/// read once into an in-memory SQLite database, and the file is closed again.
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    struct IndexInfo {
+        QString name;
+        QStringList columns;
+        bool primaryKey = false;
+        bool unique = false;
+    };
+
+    /// Opens the file; throws DbError naming the file when it is missing, unreadable,
+    /// not a Jet database, or damaged.
+    static std::shared_ptr<Database> open(const QString& path);
+
+    /// As open(), but shares one loaded copy per file while the file is unchanged on disk.
+    static std::shared_ptr<Database> openShared(const QString& path);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString path() const;
+    QStringList tableNames() const;                        ///< user tables, as named in the file
+    QStringList columnNames(const QString& table) const;   ///< throws when the table is absent
+    std::vector<IndexInfo> indexes(const QString& table) const;
+
+    /// The whole table, in file order; throws when it is absent.
+    std::shared_ptr<Recordset> openTable(const QString& table, Recordset::Kind kind) const;
+    /// A query text in the Jet dialect; the result set stands on its first row.
+    std::shared_ptr<Recordset> openQuery(const QString& jetSql) const;
+
+    struct Impl;
+
+private:
+    explicit Database(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// The engine's default workspace: a place to open databases.
+class Workspace {
+public:
+    static Workspace& defaultWorkspace();
+    /// The exclusive and read-only flags and the connect string are accepted as the
+    /// engine takes them, but the file is always opened read-only.
+    std::shared_ptr<Database> openDatabase(const QString& path, bool exclusive = false,
+                                           bool readOnly = false,
+                                           const QString& connect = QString());
+};
+
+} // namespace qrx

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+/// A temporary folder for files that a test writes or damages; removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    /// Copies a file into the folder under a new name and makes it writable.
+    QString copy(const QString& source, const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};

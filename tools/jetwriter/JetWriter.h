@@ -1,0 +1,73 @@
+#pragma once
+
+// Writes Jet 3 (Access 97) database files, for tests and the demo forecast file.
+// Standard C++ only, so that any tool or test can link it.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace jetw {
+
+enum class ColumnType : std::uint8_t {
+    Boolean = 1,
+    Byte = 2,
+    Integer = 3, ///< 16-bit
+    Long = 4,    ///< 32-bit
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    DateTime = 8,
+    Text = 10,
+    Memo = 12,
+};
+
+struct Column {
+    std::string name; ///< UTF-8; stored in code page 1252
+    ColumnType type = ColumnType::Double;
+    int textLength = 50; ///< Text columns: 1 to 255 characters
+    bool nullable = true;
+};
+
+/// Days since 1899-12-30; the fraction is the time of day.
+struct DateTime {
+    double days = 0;
+};
+
+/// A signed count of ten-thousandths.
+struct Currency {
+    std::int64_t tenThousandths = 0;
+};
+
+/// One cell: monostate is Null. Text is UTF-8 and must be representable in code page 1252.
+using Cell = std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime,
+                          std::string>;
+
+struct Index {
+    std::string name;
+    std::vector<std::string> columns; ///< numeric or date columns only, ascending
+    bool primaryKey = false;
+    bool unique = false;
+};
+
+struct Table {
+    std::string name;
+    std::vector<Column> columns;
+    std::vector<std::vector<Cell>> rows;
+    std::vector<Index> indexes;
+};
+
+struct DatabaseContent {
+    std::vector<Table> tables;
+};
+
+/// The bytes of a Jet 3 file holding the given tables. Throws std::invalid_argument when
+/// the content can't be written (a value that does not fit its column, an index on text).
+std::vector<std::uint8_t> buildJet3(const DatabaseContent& content);
+
+/// Writes buildJet3(content) to a file; throws std::runtime_error naming the file on failure.
+void writeJet3(const std::string& path, const DatabaseContent& content);
+
+} // namespace jetw
