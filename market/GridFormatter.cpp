@@ -1,0 +1,11 @@
+#include "market/GridFormatter.h"
+
+#include "signals/TextFormats.h"
+
+namespace qrx {
+
+GridValueFormatter defaultGridFormatter() {
+    return &formatGridValue;
+}
+
+} // namespace qrx
