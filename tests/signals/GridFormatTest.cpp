@@ -1,0 +1,45 @@
+#include "forecast/Value.h"
+#include "signals/TextFormats.h"
+
+#include <gtest/gtest.h>
+
+namespace qrx {
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+QString cell(const Value& value, const char* format) {
+    return formatGridValue(value, QLatin1String(format), kEnglish);
+}
+
+// One statistics row as the stock windows, Indx and Cur show it.
+TEST(GridFormat, SameRowUnderEachWindowsFormats) {
+    EXPECT_EQ(cell(Value::real(1.5), "###0.0000"), "1.5000");
+    EXPECT_EQ(cell(Value::real(1.5), "Fixed"), "1.50");
+    EXPECT_EQ(cell(Value::real(-0.25), "###0.0000"), "-0.2500");
+    EXPECT_EQ(cell(Value::real(-0.25), "Fixed"), "-0.25");
+    EXPECT_EQ(cell(Value::real(-0.25), ""), "-0.25");
+    EXPECT_EQ(cell(Value::real(0.55), "Percent"), "55.00%");
+    EXPECT_EQ(cell(Value::real(17), "General Number"), "17");
+    EXPECT_EQ(cell(Value::integer(17), "General Number"), "17");
+    EXPECT_EQ(cell(Value::real(12345.5), "Standard"), "12,345.50");
+}
+
+TEST(GridFormat, TextNullAndDates) {
+    for (const char* format : {"Fixed", "Standard", "Percent", "Short Date", "###0.0000", ""})
+        EXPECT_EQ(cell(Value::text("Buy"), format), "Buy") << format;
+    EXPECT_EQ(cell(Value::null(), "Fixed"), "");
+    EXPECT_EQ(cell(Value::null(), "Short Date"), "");
+
+    const auto friday = Value::dateTime(JetDateTime::fromDate(QDate(1997, 7, 18)));
+    EXPECT_EQ(cell(friday, "Short Date"), "7/18/97");
+    EXPECT_EQ(cell(friday, "short date"), "7/18/97"); // names match in any case
+    EXPECT_EQ(cell(friday, ""), "7/18/97");
+    const auto withTime =
+        Value::dateTime(JetDateTime::fromDateTime(QDateTime(QDate(1997, 7, 18), QTime(10, 0))));
+    EXPECT_EQ(cell(withTime, "Short Date"), "7/18/97");
+    EXPECT_EQ(cell(Value::real(35629), "Short Date"), "7/18/97"); // a day count
+}
+
+} // namespace
+} // namespace qrx
