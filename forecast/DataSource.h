@@ -14,6 +14,7 @@ class DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject* parent = nullptr);
+    ~DataSource() override;
 
     void setDatabaseName(const QString& path);
     QString databaseName() const { return m_databaseName; }
@@ -46,6 +47,7 @@ signals:
 
 private:
     void attach(std::shared_ptr<Recordset> recordset);
+    void detach(); ///< stops listening to the current result set
 
     QString m_databaseName;
     QString m_recordSource;
@@ -54,6 +56,7 @@ private:
     bool m_readOnly = false;
     std::shared_ptr<const Database> m_database; ///< from the last taken result set
     std::shared_ptr<Recordset> m_recordset;
+    int m_listenerId = 0; ///< our reposition listener on m_recordset
 };
 
 } // namespace qrx

@@ -68,10 +68,17 @@ public:
 
     /// Called after every change of the current row, the program's own moves included.
     void setRepositionListener(std::function<void()> listener);
+    /// Further listeners, for result sets shared between data sources; the id returned
+    /// removes the listener again.
+    int addRepositionListener(std::function<void()> listener);
+    void removeRepositionListener(int id);
 
 private:
     void moveTo(int row);
     void requireOpen() const;
+    void requireCurrentRow(const QString& column) const;
+    int rowAt(int position) const; ///< row of the data at a position in the current order
+    [[noreturn]] void fail(const QString& what) const;
 
     std::shared_ptr<const Database> m_database;
     std::shared_ptr<const ResultData> m_data;
@@ -85,6 +92,8 @@ private:
     std::vector<int> m_indexOrder; ///< row numbers in the current index's key order
     std::vector<int> m_indexColumns;
     std::function<void()> m_onReposition;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nextListenerId = 1;
 };
 
 /// A Jet database file, opened read-only whatever the caller asks: its tables are
@@ -110,8 +119,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     QString path() const;
-    QStringList tableNames() const;                        ///< user tables, as named in the file
-    QStringList columnNames(const QString& table) const;   ///< throws when the table is absent
+    QStringList tableNames() const;                      ///< user tables, as named in the file
+    QStringList columnNames(const QString& table) const; ///< throws when the table is absent
     std::vector<IndexInfo> indexes(const QString& table) const;
 
     /// The whole table, in file order; throws when it is absent.

@@ -46,11 +46,11 @@ public:
     bool isNull() const { return kind() == Kind::Null; }
     bool isNumeric() const; ///< Boolean, Integer, Double or Currency
 
-    double toDouble() const;          ///< any number; a date gives its day count
-    std::int64_t toInteger() const;   ///< any number, rounded to nearest
-    QString toText() const;           ///< text as stored; a number or date in a neutral form
-    QDate toDate() const;             ///< DateTime only
-    QDateTime toDateTime() const;     ///< DateTime only
+    double toDouble() const;        ///< any number; a date gives its day count
+    std::int64_t toInteger() const; ///< any number, rounded to nearest
+    QString toText() const;         ///< text as stored; a number or date in a neutral form
+    QDate toDate() const;           ///< DateTime only
+    QDateTime toDateTime() const;   ///< DateTime only
     JetDateTime toJetDateTime() const;
 
     /// A neutral rendering for messages and tools: Null as "", dates as ISO 8601,

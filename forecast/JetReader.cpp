@@ -1,0 +1,390 @@
+#include "forecast/JetReader.h"
+
+#include "forecast/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <cstring>
+#include <memory>
+
+// mdbtools 1.0.0 includes glib inside its extern "C" block, which breaks C++ templates in
+// glib's headers unless glib has been included first.
+#include <glib.h>
+#include <mdbtools.h>
+
+namespace qrx {
+
+namespace {
+
+constexpr int Jet3PageSize = 2048;
+constexpr int Jet4PageSize = 4096;
+constexpr int RowOffsetMask = 0x1fff; // low bits of a row-offset entry: the offset
+constexpr int RowDeletedFlag = 0x4000;
+constexpr int RowLookupFlag = 0x8000;
+constexpr int PageDataType = 0x01;
+
+struct MdbClose {
+    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+struct MdbFreeTable {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using MdbPtr = std::unique_ptr<MdbHandle, MdbClose>;
+using TablePtr = std::unique_ptr<MdbTableDef, MdbFreeTable>;
+
+struct GFreeString {
+    void operator()(char* s) const { g_free(s); }
+};
+QString takeGString(char* s) {
+    std::unique_ptr<char, GFreeString> owner(s);
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+[[noreturn]] void fail(const QString& path, const QString& what) {
+    throw DbError(QStringLiteral("The database file %1 %2").arg(quoted(path), what));
+}
+
+[[noreturn]] void damaged(const QString& path, const QString& table, const QString& what) {
+    if (table.isEmpty())
+        fail(path, QStringLiteral("is damaged: %1.").arg(what));
+    fail(path, QStringLiteral("is damaged: table %1: %2.").arg(quoted(table), what));
+}
+
+/// Reads the file whole after the checks that libmdb does not make itself (it accepts a
+/// zero-filled file, and on a missing path searches $MDBPATH, a loop that can hang).
+QByteArray readCheckedFile(const QString& path, int* pageSize) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(path, QStringLiteral("does not exist."));
+    if (info.isDir())
+        fail(path, QStringLiteral("is a folder, not a file."));
+    if (!info.isFile())
+        fail(path, QStringLiteral("is not a regular file."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
+    if (bytes.isEmpty())
+        fail(path, QStringLiteral("is empty, not a Jet database."));
+    if (bytes.size() < Jet3PageSize)
+        fail(path, QStringLiteral("is not a Jet database: it is shorter than one %1-byte page.")
+                       .arg(Jet3PageSize));
+
+    static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
+    const bool jetHeader = std::memcmp(bytes.constData(), magic, 4) == 0 &&
+                           (std::memcmp(bytes.constData() + 4, "Standard Jet DB", 16) == 0 ||
+                            std::memcmp(bytes.constData() + 4, "Standard ACE DB", 16) == 0);
+    if (!jetHeader)
+        fail(path, QStringLiteral(
+                       "is not a Jet database: its header does not read \"Standard Jet DB\"."));
+
+    const unsigned char version = static_cast<unsigned char>(bytes.at(0x14));
+    *pageSize = version == MDB_VER_JET3 ? Jet3PageSize : Jet4PageSize;
+    if (bytes.size() % *pageSize != 0)
+        fail(path, QStringLiteral("is truncated: its size of %1 bytes is not a whole number of "
+                                  "%2-byte pages.")
+                       .arg(bytes.size())
+                       .arg(*pageSize));
+    return bytes;
+}
+
+Value::Kind kindOf(int jetType) {
+    switch (jetType) {
+    case MDB_BOOL:
+        return Value::Kind::Boolean;
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+        return Value::Kind::Integer;
+    case MDB_MONEY:
+        return Value::Kind::Currency;
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC:
+        return Value::Kind::Double;
+    case MDB_DATETIME:
+        return Value::Kind::DateTime;
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_REPID:
+        return Value::Kind::Text;
+    default: // binary and OLE objects: not read, every value Null
+        return Value::Kind::Null;
+    }
+}
+
+/// Fixed size in bytes that a value of the type needs, or 0 for variable-length types.
+int fixedSize(int jetType) {
+    switch (jetType) {
+    case MDB_BYTE:
+        return 1;
+    case MDB_INT:
+        return 2;
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+    case MDB_FLOAT:
+        return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+        return 8;
+    case MDB_REPID:
+        return 16;
+    case MDB_NUMERIC:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+std::int64_t readInt64(const unsigned char* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return static_cast<std::int64_t>(v);
+}
+
+/// Reads the bytes of one field on the current page as the column's exact value.
+class FieldDecoder {
+public:
+    FieldDecoder(MdbHandle* mdb, const QString& path, const QString& table)
+        : m_mdb(mdb), m_path(path), m_table(table) {}
+
+    Value decode(const MdbColumn* col, const MdbField& field) const {
+        if (col->col_type == MDB_BOOL) // stored in the null bitmap: a set bit is True
+            return Value::boolean(!field.is_null);
+        if (field.is_null)
+            return Value::null();
+        const int start = field.start;
+        const int size = field.siz;
+        const int need = fixedSize(col->col_type);
+        if (need > 0 && size < need)
+            damaged(m_path, m_table,
+                    QStringLiteral("a value of column %1 is cut short").arg(quoted(col->name)));
+        const unsigned char* buf = m_mdb->pg_buf;
+        switch (col->col_type) {
+        case MDB_BYTE:
+            return Value::integer(mdb_get_byte(m_mdb->pg_buf, start));
+        case MDB_INT:
+            return Value::integer(static_cast<short>(mdb_get_int16(m_mdb->pg_buf, start)));
+        case MDB_LONGINT:
+        case MDB_COMPLEX:
+            return Value::integer(static_cast<std::int32_t>(mdb_get_int32(m_mdb->pg_buf, start)));
+        case MDB_FLOAT:
+            return Value::real(mdb_get_single(m_mdb->pg_buf, start));
+        case MDB_DOUBLE:
+            return Value::real(mdb_get_double(m_mdb->pg_buf, start));
+        case MDB_DATETIME:
+            return Value::dateTime(JetDateTime{mdb_get_double(m_mdb->pg_buf, start)});
+        case MDB_MONEY:
+            return Value::currency(Currency{readInt64(buf + start)});
+        case MDB_NUMERIC:
+            return numeric(col, start);
+        case MDB_TEXT:
+        case MDB_MEMO:
+        case MDB_REPID:
+            if (size == 0) // present but empty: not Null
+                return Value::text(QString());
+            return Value::text(
+                takeGString(mdb_col_to_string(m_mdb, m_mdb->pg_buf, start, col->col_type, size)));
+        default:
+            return Value::null();
+        }
+    }
+
+private:
+    Value numeric(const MdbColumn* col, int start) const {
+        const QString text =
+            takeGString(mdb_numeric_to_string(m_mdb, start, col->col_scale, col->col_prec));
+        bool ok = false;
+        const double d = QLocale::c().toDouble(text, &ok);
+        if (!ok)
+            damaged(m_path, m_table,
+                    QStringLiteral("a value of column %1 is not a number").arg(quoted(col->name)));
+        return Value::real(d);
+    }
+
+    MdbHandle* m_mdb;
+    const QString& m_path;
+    const QString& m_table;
+};
+
+class TableReader {
+public:
+    TableReader(MdbHandle* mdb, const QString& path, int pageCount)
+        : m_mdb(mdb), m_path(path), m_pageCount(pageCount) {}
+
+    JetSnapshot::Table read(MdbCatalogEntry* entry) {
+        JetSnapshot::Table out;
+        out.name = QString::fromUtf8(entry->object_name);
+        if (entry->table_pg == 0 || entry->table_pg >= static_cast<unsigned long>(m_pageCount))
+            fail(m_path, QStringLiteral("is truncated or damaged: table %1 lies beyond the end "
+                                        "of the file.")
+                             .arg(quoted(out.name)));
+        TablePtr table(mdb_read_table(entry));
+        if (!table)
+            damaged(m_path, out.name, QStringLiteral("its definition cannot be read"));
+        // Columns first: libmdb reads them from the page buffer that mdb_read_table left.
+        if (!mdb_read_columns(table.get()) || table->num_cols == 0 || !table->columns ||
+            table->columns->len != table->num_cols)
+            damaged(m_path, out.name, QStringLiteral("its columns cannot be read"));
+        mdb_read_indices(table.get()); // returns NULL even on success in libmdb 1.0
+
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            out.columns.push_back({QString::fromUtf8(col->name), kindOf(col->col_type)});
+        }
+        out.indexes = indexes(table.get(), out);
+        readRows(table.get(), entry, out);
+        return out;
+    }
+
+private:
+    std::vector<JetSnapshot::Index> indexes(MdbTableDef* table, const JetSnapshot::Table& out) {
+        std::vector<JetSnapshot::Index> result;
+        if (!table->indices)
+            return result;
+        for (unsigned i = 0; i < table->indices->len; ++i) {
+            auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
+            if (idx->index_type == 2) // a relationship's entry: it has no key columns
+                continue;
+            JetSnapshot::Index index;
+            index.name = QString::fromUtf8(idx->name);
+            index.primaryKey = idx->index_type == 1;
+            index.unique = index.primaryKey || (idx->flags & MDB_IDX_UNIQUE);
+            for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+                const int colNum = idx->key_col_num[k];
+                if (colNum < 1 || colNum > static_cast<int>(out.columns.size()))
+                    damaged(m_path, out.name,
+                            QStringLiteral("index %1 names a column that does not exist")
+                                .arg(quoted(index.name)));
+                index.columns << out.columns[colNum - 1].name;
+            }
+            if (!index.columns.isEmpty())
+                result.push_back(index);
+        }
+        return result;
+    }
+
+    void readRows(MdbTableDef* table, MdbCatalogEntry* entry, JetSnapshot::Table& out) {
+        if (!table->usage_map || table->map_sz < 1)
+            damaged(m_path, out.name, QStringLiteral("its page map is missing"));
+        std::vector<MdbField> fields(table->num_cols);
+        const FieldDecoder decoder(m_mdb, m_path, out.name);
+        guint32 page = 0;
+        for (int guard = 0; guard < m_pageCount; ++guard) {
+            const gint32 next = mdb_map_find_next(m_mdb, table->usage_map,
+                                                  static_cast<unsigned>(table->map_sz), page);
+            if (next == 0)
+                return;
+            if (next < 0 || static_cast<guint32>(next) <= page)
+                damaged(m_path, out.name, QStringLiteral("its page map cannot be read"));
+            if (next >= m_pageCount)
+                fail(m_path, QStringLiteral("is truncated or damaged: table %1 has data on page "
+                                            "%2, beyond the end of the file.")
+                                 .arg(quoted(out.name))
+                                 .arg(next));
+            page = static_cast<guint32>(next);
+            if (mdb_read_pg(m_mdb, page) != m_mdb->fmt->pg_size)
+                damaged(m_path, out.name, QStringLiteral("page %1 cannot be read").arg(page));
+            if (m_mdb->pg_buf[0] != PageDataType ||
+                static_cast<unsigned long>(mdb_get_int32(m_mdb->pg_buf, 4)) != entry->table_pg)
+                damaged(m_path, out.name,
+                        QStringLiteral("page %1 is not one of its data pages").arg(page));
+            readPageRows(table, fields, decoder, out);
+        }
+        damaged(m_path, out.name, QStringLiteral("its page map does not end"));
+    }
+
+    void readPageRows(MdbTableDef* table, std::vector<MdbField>& fields,
+                      const FieldDecoder& decoder, JetSnapshot::Table& out) {
+        const int rowCount = mdb_get_int16(m_mdb->pg_buf, m_mdb->fmt->row_count_offset);
+        for (int r = 0; r < rowCount; ++r) {
+            int start = 0;
+            size_t size = 0;
+            if (mdb_find_row(m_mdb, r, &start, &size) != 0)
+                damaged(m_path, out.name, QStringLiteral("a row cannot be located"));
+            if ((start & RowDeletedFlag) || size == 0)
+                continue;
+            const bool lookup = start & RowLookupFlag;
+            start &= RowOffsetMask;
+            if (mdb_crack_row(table, start, size, fields.data()) < 0) {
+                if (lookup) // a forwarding stub like libmdb skips; the row lives elsewhere
+                    continue;
+                damaged(m_path, out.name, QStringLiteral("a row cannot be decoded"));
+            }
+            std::vector<Value> row;
+            row.reserve(table->num_cols);
+            for (unsigned i = 0; i < table->num_cols; ++i) {
+                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+                row.push_back(decoder.decode(col, fields[i]));
+            }
+            out.rows.push_back(std::move(row));
+        }
+    }
+
+    MdbHandle* m_mdb;
+    const QString& m_path;
+    int m_pageCount;
+};
+
+} // namespace
+
+QString resolveJetPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() || path.isEmpty())
+        return path;
+    const QDir dir = info.dir();
+    if (!dir.exists())
+        return path;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                              QDir::System | QDir::NoDotAndDotDot);
+    // An exact-case match on a case-insensitive system would have existed above; prefer
+    // the first in a stable (sorted) order when several names differ only in case.
+    for (const QString& entry : entries) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return path;
+}
+
+JetSnapshot readJetSnapshot(const QString& path) {
+    int pageSize = Jet3PageSize;
+    QByteArray bytes = readCheckedFile(path, &pageSize);
+    const int pageCount = static_cast<int>(bytes.size() / pageSize);
+
+    // libmdb reads from our checked copy in memory, so the file it reads is the one checked.
+    MdbPtr mdb(mdb_open_buffer(bytes.data(), static_cast<size_t>(bytes.size()), MDB_NOFLAGS));
+    if (!mdb)
+        fail(path, QStringLiteral("cannot be opened as a Jet database."));
+
+    JetSnapshot snapshot;
+    snapshot.path = path;
+    snapshot.jetVersion = mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
+
+    GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
+    if (!catalog || catalog->len == 0)
+        damaged(path, QString(), QStringLiteral("its table catalog cannot be read"));
+
+    // One table at a time, from entries of the one catalog read (re-reading the catalog
+    // would free entries that open tables still point to).
+    TableReader reader(mdb.get(), path, pageCount);
+    for (unsigned i = 0; i < catalog->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
+            continue;
+        snapshot.tables.push_back(reader.read(entry));
+    }
+    return snapshot;
+}
+
+} // namespace qrx
