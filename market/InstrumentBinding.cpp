@@ -3,7 +3,19 @@
 #include "forecast/DataSource.h"
 #include "market/MarketWindowState.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qrx {
+
+QString forecastSourcePath(const QString& appFolder) {
+    const QString name = QString::fromLatin1(kForecastSourceName);
+    if (QFileInfo::exists(appFolder + name))
+        return appFolder + name;
+    // Name filters match without regard to case unless told otherwise.
+    const QStringList matches = QDir(appFolder).entryList({name}, QDir::Files);
+    return appFolder + (matches.isEmpty() ? name : matches.first());
+}
 
 // The ids are whole numbers from the catalogue, so both texts stay plain SQL built from
 // digits; the two texts differ in the blank after "=" as the file's queries always have.

@@ -11,6 +11,11 @@ struct MarketWindowState;
 /// The name under which the market windows' data sources address the forecast file.
 inline constexpr const char* kForecastSourceName = "qrx.ntw";
 
+/// The forecast file as the data sources name it, in the application folder (which ends
+/// in a separator). On a file system whose names are case-sensitive, a file whose name
+/// differs from "qrx.ntw" in case only (the downloaded "QRX.ntw") is the one meant.
+QString forecastSourcePath(const QString& appFolder);
+
 /// The statistics query of an instrument: every column the grid shows, oldest row first.
 QString statisticsQuery(qint16 id);
 /// The advice query of an instrument: its lines in ascending sortnr.

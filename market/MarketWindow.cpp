@@ -1,0 +1,427 @@
+#include "market/MarketWindow.h"
+
+#include "charts/Graph.h"
+#include "charts/NetProfitChart.h"
+#include "charts/StatisticChart.h"
+#include "charts/StatisticChartHooks.h"
+#include "forecast/DataSource.h"
+#include "forecast/DbError.h"
+#include "forecast/ForecastSession.h"
+#include "market/DataGrid.h"
+#include "market/GridLayouts.h"
+#include "market/InstrumentBinding.h"
+#include "market/MarketPictures.h"
+#include "shell/AppState.h"
+#include "shell/LegacyFonts.h"
+#include "shell/MousePointer.h"
+#include "shell/PendingEvents.h"
+#include "shell/Pictures.h"
+#include "shell/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDrag>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace qrx {
+
+namespace {
+
+// Colours as the window's forms give them (Windows values &H00BBGGRR& read as RGB).
+const QColor kLightGrey(0xC0, 0xC0, 0xC0);
+const QColor kLighterGrey(0xE0, 0xE0, 0xE0);
+const QColor kRed(0xFF, 0, 0);
+const QColor kBlue(0, 0, 0xFF);
+const QColor kCyan(0, 0xFF, 0xFF);
+
+const char* const kControlProperty = "marketControl";
+
+void place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(twipsRect(widget, left, top, width, height));
+}
+
+QGroupBox* frame(QWidget* parent, const char* name) {
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+void setGridColours(DataGrid* grid, const QColor& background, const QColor& text) {
+    QPalette palette = grid->view()->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::AlternateBase, background);
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Text, text);
+    grid->view()->setPalette(palette);
+}
+
+// The window system's drag of a control: its image follows the pointer; no control of
+// the program takes a drop, so it ends without effect. Started once the mouse-up that
+// asked for it has been handled.
+void dragControl(QWidget* control) {
+    QPointer<QWidget> target(control);
+    QTimer::singleShot(0, control, [target] {
+        if (!target)
+            return;
+        auto* drag = new QDrag(target);
+        drag->setMimeData(new QMimeData);
+        drag->setPixmap(target->grab());
+        drag->exec(Qt::MoveAction);
+    });
+}
+
+} // namespace
+
+MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
+    : QWidget(parent), m_spec(marketWindowSpec(kind)), m_data1(new DataSource(this)),
+      m_data2(new DataSource(this)), m_data3(new DataSource(this)), m_startDrag(&dragControl) {
+    setObjectName(m_spec.objectName);
+    setWindowTitle(m_spec.caption);
+    m_data1->setObjectName(QStringLiteral("Data1"));
+    m_data2->setObjectName(QStringLiteral("Data2"));
+    m_data3->setObjectName(QStringLiteral("Data3"));
+    for (DataSource* source : {m_data1, m_data2, m_data3}) {
+        source->setConnect(QStringLiteral("Access"));
+        source->setExclusive(false);
+        source->setReadOnly(false);
+    }
+    registerLegacyFontSubstitutes();
+    buildControls();
+
+    connect(m_data1, &DataSource::repositioned, this,
+            [this] { recordRowCountOnReposition(*m_data1, m_state); });
+    connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::onStatisticsHeaderClick);
+    connect(m_statisticsGrid, &DataGrid::selChange, this,
+            &MarketWindow::onStatisticsSelectionChange);
+    connect(m_statisticsGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {
+        handleMouseUp(MarketControl::TDBGridS1, m_statisticsGrid, button);
+    });
+    connect(m_adviceGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {
+        handleMouseUp(MarketControl::TDBGridS2, m_adviceGrid, button);
+    });
+    loadWindow();
+}
+
+MarketWindow::~MarketWindow() = default;
+
+void MarketWindow::buildControls() {
+    m_outerPanel = new QFrame(this);
+    m_outerPanel->setObjectName(QStringLiteral("SSPanel1"));
+    m_outerPanel->setFrameShape(QFrame::Panel);
+    m_outerPanel->setFrameShadow(QFrame::Raised);
+    applyBackground(m_outerPanel, kLightGrey);
+    m_outerPanel->move(twipsPoint(this, m_spec.outerPanelPos.x(), m_spec.outerPanelPos.y()));
+
+    buildToolbar();
+
+    m_chartPanel = new QFrame(m_outerPanel);
+    m_chartPanel->setObjectName(QStringLiteral("SSPanel2"));
+    m_chartPanel->setFrameShape(QFrame::Panel);
+    m_chartPanel->setFrameShadow(QFrame::Sunken);
+    applyBackground(m_chartPanel, kLighterGrey);
+    place(m_chartPanel, 4680, 120, 7095, 4695);
+    m_chart = new Graph(m_chartPanel);
+    m_chart->setObjectName(QStringLiteral("Graph1"));
+    place(m_chart, 120, 120, 6855, 4455);
+
+    m_signalFrame = frame(m_outerPanel, "Frame1");
+    place(m_signalFrame, 120, 840, 4455, 1935);
+    if (m_spec.smallFrameCaption)
+        m_signalFrame->setFont(legacyFont(QLatin1String(kSmallFonts), 6.75, true));
+    else
+        m_signalFrame->setFont(legacyFont(QLatin1String(kSansSerif), 8.25, true));
+
+    m_prompt = new QLabel(QStringLiteral("Chose A Network"), m_signalFrame);
+    m_prompt->setObjectName(QStringLiteral("Label1"));
+    m_prompt->setFrameShape(QFrame::Box);
+    applyLegacyFont(m_prompt, QLatin1String(kSansSerif), 8.25, true, kRed);
+    place(m_prompt, m_spec.promptPos.x(), m_spec.promptPos.y(), 1575, 255);
+
+    m_picture = new QLabel(m_signalFrame);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(pictures::toolbarPicture(1));
+    m_picture->setScaledContents(true);
+    place(m_picture, m_spec.picturePos.x(), m_spec.picturePos.y(), 480, 480);
+
+    m_adviceGrid = new DataGrid(m_signalFrame);
+    m_adviceGrid->setObjectName(QStringLiteral("TDBGridS2"));
+    m_adviceGrid->setHeadersVisible(false);
+    m_adviceGrid->setStoredColumns(adviceGridColumns());
+    applyLegacyFont(m_adviceGrid->view(), QLatin1String(kSansSerif), 9.75, false, kCyan);
+    setGridColours(m_adviceGrid, Qt::black, kCyan);
+    m_adviceGrid->setDataSource(m_data2);
+    place(m_adviceGrid, 120, 240, 4215, 1575);
+    m_adviceGrid->hide();
+
+    m_stopLevelOuterFrame = frame(m_outerPanel, "Frame3D2");
+    place(m_stopLevelOuterFrame, 120, 2760, 4455, 2055);
+    m_stopLevelFrame = frame(m_stopLevelOuterFrame, "Frame3D5");
+    m_stopLevelFrame->setFont(legacyFont(QLatin1String(kSmallFonts), 6.75, false));
+    m_stopLevelFrame->setProperty(kControlProperty, int(MarketControl::Frame3D5));
+    m_stopLevelFrame->installEventFilter(this);
+    place(m_stopLevelFrame, 120, 240, 4215, 1695);
+    const std::array<int, 4> panelTops{360, 600, 960, 1200};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(m_stopLevelFrame);
+        panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
+        panel->setProperty("index", i);
+        panel->setProperty(kControlProperty, int(MarketControl::Panel3D8));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        applyLegacyFont(panel, QLatin1String(kSmallFonts), 6.75, true, i < 2 ? kBlue : kRed);
+        applyBackground(panel, kLightGrey);
+        panel->installEventFilter(this);
+        place(panel, 120, panelTops[i], 3975, 255);
+        m_stopLevelPanels[i] = panel;
+    }
+    m_stopLevelFrame->hide();
+
+    m_statisticsFrame = frame(m_outerPanel, "SSFrame1");
+    place(m_statisticsFrame, 120, 4800, 11655, 2055);
+    m_statisticsGrid = new DataGrid(m_statisticsFrame);
+    m_statisticsGrid->setObjectName(QStringLiteral("TDBGridS1"));
+    m_statisticsGrid->setCaption(QStringLiteral("Statistics"));
+    m_statisticsGrid->setStoredColumns(statisticsGridColumns(m_spec.kind));
+    applyLegacyFont(m_statisticsGrid->view(), QLatin1String(kSansSerif), 8.25, true,
+                    palette().color(QPalette::WindowText));
+    setGridColours(m_statisticsGrid, kLightGrey, palette().color(QPalette::WindowText));
+    m_statisticsGrid->setDataSource(m_data1);
+    place(m_statisticsGrid, 120, 240, 11415, 1695);
+    m_statisticsGrid->hide();
+}
+
+void MarketWindow::buildToolbar() {
+    m_images = new ImageList(this);
+    m_images->setObjectName(QStringLiteral("ImageList1"));
+    for (int number = 1; number <= 6; ++number)
+        m_images->add(instrumentPicture(m_spec.kind, number));
+
+    m_toolbar = new QToolBar(m_outerPanel);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setProperty(kControlProperty, int(MarketControl::Toolbar1));
+    m_toolbar->setIconSize(QSize(32, 32));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setMovable(false);
+    m_toolbar->installEventFilter(this);
+    place(m_toolbar, m_spec.toolbarPos.x(), m_spec.toolbarPos.y(), 4485, 630);
+    for (int index = 1; index <= 6; ++index) {
+        const auto instrument = toolbarInstrument(m_spec.kind, index);
+        QAction* button = m_toolbar->addAction(
+            m_images->icon(instrument ? instrument->toolbarPicture : index), QString());
+        button->setObjectName(QStringLiteral("Button%1").arg(index));
+        button->setToolTip(instrument ? QString::fromLatin1(instrument->toolbarTip) : QString());
+        connect(button, &QAction::triggered, this, [this, index] { clickToolbarButton(index); });
+        m_buttons[index - 1] = button;
+        if (QWidget* widget = m_toolbar->widgetForAction(button)) {
+            widget->setProperty(kControlProperty, int(MarketControl::Toolbar1));
+            widget->installEventFilter(this);
+        }
+    }
+}
+
+// Load: the data sources address the forecast file; nothing is bound yet; the prompt
+// and its picture show. Maximising and sizing to the main window wait for the first show,
+// when the window has its place in the main window.
+void MarketWindow::loadWindow() {
+    m_data1->setDatabaseName(forecastPath());
+    m_data2->setDatabaseName(forecastPath());
+    m_state.dataBound = false;
+    m_prompt->show();
+    m_picture->show();
+}
+
+void MarketWindow::sizeOuterPanel() {
+    const QWidget* main = window() != this ? window() : this;
+    m_outerPanel->resize(main->width(), static_cast<int>(main->height() * 0.82));
+}
+
+void MarketWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowMaximizeButtonHint);
+        sub->showMaximized();
+    } else if (isWindow()) {
+        showMaximized();
+    }
+    sizeOuterPanel();
+}
+
+QString MarketWindow::forecastPath() const {
+    return forecastSourcePath(appState().appFolder);
+}
+
+QAction* MarketWindow::toolbarButton(int index) const {
+    return index >= 1 && index <= 6 ? m_buttons[index - 1] : nullptr;
+}
+
+ChartControl& MarketWindow::chart() const {
+    return *m_chart;
+}
+
+QWidget* MarketWindow::chartWidget() const {
+    return m_chart;
+}
+
+void MarketWindow::setDragStarter(std::function<void(QWidget*)> starter) {
+    m_startDrag = std::move(starter);
+}
+
+void MarketWindow::activateView() {
+    m_chart->setProperty(ChartProperty::DrawMode, int(ChartDrawMode::Blank));
+    setMousePointer(Pointer::Default);
+}
+
+void MarketWindow::resetView() {
+    m_prompt->hide();
+    m_picture->hide();
+    m_statisticsGrid->hide();
+    runPendingEventsOnce();
+    m_adviceGrid->hide();
+    m_stopLevelFrame->hide();
+    m_signalFrame->setTitle(QString());
+    for (QLabel* panel : m_stopLevelPanels)
+        panel->setText(QString());
+    runPendingEventsOnce();
+    m_chart->setProperty(ChartProperty::DrawMode, int(ChartDrawMode::Blank));
+    m_adviceGrid->setCaption(QString());
+}
+
+void MarketWindow::bindInstrumentData() {
+    qrx::bindInstrumentData(*m_data1, *m_data2, m_state, forecastPath(),
+                            appState().currentInstrumentId);
+}
+
+namespace {
+
+Recordset& sessionNames() {
+    const auto& session = appState().session;
+    if (!session)
+        throw DbError(QStringLiteral("No forecast file is open: the instrument names (table "
+                                     "IDname) can't be read."));
+    return session->names();
+}
+
+} // namespace
+
+void MarketWindow::plotNetProfit() {
+    qrx::plotNetProfit(*m_data1, m_state, sessionNames(), appState().currentInstrumentId, *m_chart,
+                       QLocale());
+}
+
+// The results on show: the grids, the chart drawn from the points PlotNetProfit loaded,
+// and the stop-level frame. The signal texts and stop levels of the newest row are written
+// before this by the signal panel routines.
+void MarketWindow::showSignalPanel() {
+    if (Recordset* rows = m_data1->recordset(); rows && rows->isOpen())
+        rows->moveLast();
+    m_statisticsGrid->show();
+    runPendingEventsOnce();
+    m_adviceGrid->show();
+    m_chart->setProperty(ChartProperty::DrawMode, int(ChartDrawMode::Draw));
+    runPendingEventsOnce();
+    m_stopLevelFrame->show();
+}
+
+void MarketWindow::clickToolbarButton(int index) {
+    if (m_cycleRunning) {
+        m_waitingButton = index;
+        return;
+    }
+    m_cycleRunning = true;
+    runToolbarCycle(index);
+    while (m_waitingButton) {
+        const int waiting = *m_waitingButton;
+        m_waitingButton.reset();
+        runToolbarCycle(waiting);
+    }
+    m_cycleRunning = false;
+}
+
+void MarketWindow::runToolbarCycle(int index) {
+    setMousePointer(Pointer::Busy);
+    try {
+        resetView();
+        if (const auto instrument = toolbarInstrument(m_spec.kind, index))
+            appState().currentInstrumentId = instrument->id;
+        bindInstrumentData();
+        plotNetProfit();
+        showSignalPanel();
+    } catch (const std::exception& error) {
+        // The window stays as far as the cycle got; the message names the file or query.
+        qWarning("%s: %s", qPrintable(objectName()), error.what());
+    }
+    setMousePointer(Pointer::Default);
+}
+
+void MarketWindow::onStatisticsHeaderClick(int column) {
+    m_state.selectedStatistic = m_statisticsGrid->columnDataField(column).trimmed();
+}
+
+void MarketWindow::onStatisticsSelectionChange() {
+    try {
+        chartStatistic(*m_data1, *m_data3, m_state, sessionNames(), appState().currentInstrumentId,
+                       *m_chart, QLocale(), windowStatisticChartHooks(this));
+    } catch (const std::exception& error) {
+        setMousePointer(Pointer::Default);
+        qWarning("%s: %s", qPrintable(objectName()), error.what());
+    }
+}
+
+void MarketWindow::handleMouseUp(MarketControl control, QWidget* widget, int button) {
+    switch (rightButtonAction(m_spec, control, button)) {
+    case RightButtonAction::Drag:
+        if (m_startDrag)
+            m_startDrag(widget);
+        break;
+    case RightButtonAction::GridMenu:
+        if (auto* grid = qobject_cast<DataGrid*>(widget))
+            grid->popupMenu(QCursor::pos());
+        break;
+    case RightButtonAction::None:
+        break;
+    }
+}
+
+bool MarketWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant control = watched->property(kControlProperty);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (control.isValid() && widget) {
+            // The toolbar's buttons stand for the toolbar itself.
+            QWidget* target = qobject_cast<QToolButton*>(widget) ? m_toolbar : widget;
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            handleMouseUp(static_cast<MarketControl>(control.toInt()), target,
+                          button == Qt::RightButton  ? 2
+                          : button == Qt::LeftButton ? 1
+                                                     : 4);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Unload: release what BindInstrumentData bound and clear the view. Never refused.
+void MarketWindow::closeEvent(QCloseEvent* event) {
+    try {
+        if (releaseInstrumentData(*m_data1, *m_data2, m_state))
+            resetView();
+    } catch (const std::exception& error) {
+        qWarning("%s: %s", qPrintable(objectName()), error.what());
+    }
+    event->accept();
+}
+
+} // namespace qrx

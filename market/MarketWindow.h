@@ -1,0 +1,121 @@
+#pragma once
+
+#include "market/MarketWindowSpec.h"
+#include "market/MarketWindowState.h"
+#include "shell/MarketView.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QToolBar;
+
+namespace qrx {
+
+class ChartControl;
+class DataGrid;
+class DataSource;
+class Graph;
+class ImageList;
+
+/// A market window (`Cur`, `Indx`, `Nyse1`, `Nasdaq1`): one class for all four, set
+/// apart by its MarketWindowSpec. It shows one instrument of its group at a time, chosen
+/// by its own toolbar or by the main window's menus, and fills itself in the refresh
+/// cycle: ResetView, the instrument id, BindInstrumentData, PlotNetProfit, ShowSignalPanel.
+///
+/// The stop-level panels are `Panel3D8_0` to `Panel3D8_3`, each also carrying its index
+/// in the dynamic property "index".
+class MarketWindow : public QWidget, public MarketView {
+    Q_OBJECT
+public:
+    explicit MarketWindow(MarketKind kind, QWidget* parent = nullptr);
+    ~MarketWindow() override;
+
+    const MarketWindowSpec& spec() const { return m_spec; }
+    MarketWindowState& state() { return m_state; }
+    const MarketWindowState& state() const { return m_state; }
+
+    // The refresh cycle and the activation, as the main window's navigation calls them.
+    void activateView() override;
+    void resetView() override;
+    void bindInstrumentData() override;
+    void plotNetProfit() override;
+    void showSignalPanel() override;
+
+    /// A click on button `index` (1 to 6) of the window's own toolbar: the whole refresh
+    /// cycle for the button's instrument, under the busy pointer. A click that arrives
+    /// while a cycle runs waits until it has ended. Never throws: a failing step ends the
+    /// cycle there and leaves the window as far as it got.
+    void clickToolbarButton(int index);
+    bool cycleRunning() const { return m_cycleRunning; }
+
+    DataSource* data1() const { return m_data1; }
+    DataSource* data2() const { return m_data2; }
+    DataSource* data3() const { return m_data3; }
+    DataGrid* statisticsGrid() const { return m_statisticsGrid; }
+    DataGrid* adviceGrid() const { return m_adviceGrid; }
+    ChartControl& chart() const;
+    QWidget* chartWidget() const;
+    QToolBar* toolbar() const { return m_toolbar; }
+    QAction* toolbarButton(int index) const;
+    QGroupBox* signalFrame() const { return m_signalFrame; }
+    QGroupBox* stopLevelFrame() const { return m_stopLevelFrame; }
+    QLabel* stopLevelPanel(int index) const { return m_stopLevelPanels.at(index); }
+    QLabel* prompt() const { return m_prompt; }
+    QLabel* picture() const { return m_picture; }
+
+    /// How a right-button release over the stop-level frame, the toolbar or a stop-level
+    /// panel starts the window system's drag of that control. The default drags the
+    /// control's image with nothing to drop, so it ends without effect.
+    void setDragStarter(std::function<void(QWidget* control)> starter);
+
+    /// The right-button handling of a mouse-up over one of the window's controls.
+    void handleMouseUp(MarketControl control, QWidget* widget, int button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildToolbar();
+    void loadWindow();
+    void sizeOuterPanel();
+    void runToolbarCycle(int index);
+    void onStatisticsHeaderClick(int column);
+    void onStatisticsSelectionChange();
+    QString forecastPath() const;
+
+    const MarketWindowSpec& m_spec;
+    MarketWindowState m_state;
+    DataSource* m_data1;
+    DataSource* m_data2;
+    DataSource* m_data3;
+    ImageList* m_images = nullptr;
+    QFrame* m_outerPanel = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    std::array<QAction*, 6> m_buttons{};
+    QFrame* m_chartPanel = nullptr;
+    Graph* m_chart = nullptr;
+    QGroupBox* m_signalFrame = nullptr;
+    QLabel* m_prompt = nullptr;
+    QLabel* m_picture = nullptr;
+    DataGrid* m_adviceGrid = nullptr;
+    QGroupBox* m_stopLevelOuterFrame = nullptr;
+    QGroupBox* m_stopLevelFrame = nullptr;
+    std::array<QLabel*, 4> m_stopLevelPanels{};
+    QGroupBox* m_statisticsFrame = nullptr;
+    DataGrid* m_statisticsGrid = nullptr;
+    std::function<void(QWidget*)> m_startDrag;
+    bool m_loaded = false;
+    bool m_cycleRunning = false;
+    std::optional<int> m_waitingButton;
+};
+
+} // namespace qrx
