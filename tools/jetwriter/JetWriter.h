@@ -42,14 +42,14 @@ struct Currency {
 };
 
 /// One cell: monostate is Null. Text is UTF-8 and must be representable in code page 1252.
-using Cell = std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime,
-                          std::string>;
+using Cell =
+    std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string>;
 
 struct Index {
     std::string name;
-    std::vector<std::string> columns; ///< numeric or date columns only, ascending
-    bool primaryKey = false;
-    bool unique = false;
+    std::vector<std::string> columns; ///< numeric, date or Boolean columns only, ascending
+    bool primaryKey = false;          ///< implies unique and no Null keys
+    bool unique = false;              ///< keys with a Null column may still repeat, as in Jet
 };
 
 struct Table {
@@ -61,6 +61,9 @@ struct Table {
 
 struct DatabaseContent {
     std::vector<Table> tables;
+    /// Creation time recorded in the catalog; 0 days means the time of writing. Set it
+    /// to get the same bytes from the same content.
+    DateTime created{};
 };
 
 /// The bytes of a Jet 3 file holding the given tables. Throws std::invalid_argument when
