@@ -1,0 +1,58 @@
+#include "charts/ChartRows.h"
+
+#include "charts/ChartControl.h"
+#include "forecast/Database.h"
+#include "signals/TextFormats.h"
+
+namespace qrx {
+
+namespace {
+
+bool onRow(const Recordset* rows) {
+    return rows && rows->isOpen() && rows->hasCurrentRow();
+}
+
+} // namespace
+
+QVariant chartValue(const Recordset* rows, const QString& column) {
+    if (!onRow(rows))
+        return QVariant();
+    const Value value = rows->value(column);
+    if (value.isNumeric())
+        return value.toDouble();
+    return QVariant();
+}
+
+QString chartDateLabel(const Recordset* rows, const QLocale& locale) {
+    if (!onRow(rows))
+        return QString();
+    const Value value = rows->value(QStringLiteral("Date"));
+    if (value.kind() != Value::Kind::DateTime)
+        return QString();
+    return dayMonthLabel(value.toDate(), locale);
+}
+
+void moveToNextRow(Recordset* rows) {
+    if (rows && rows->isOpen() && !rows->eof())
+        rows->moveNext();
+}
+
+void moveToFirstRow(Recordset* rows) {
+    if (rows && rows->isOpen() && !rows->data()->rows.empty())
+        rows->moveFirst();
+}
+
+std::optional<QString> instrumentName(Recordset& names, qint16 instrumentId) {
+    names.seek(QStringLiteral("="), instrumentId);
+    if (names.noMatch() || !names.hasCurrentRow())
+        return std::nullopt;
+    const Value name = names.value(QStringLiteral("Name"));
+    return name.isNull() ? QString() : name.toText();
+}
+
+void clearChartPoints(ChartControl& chart) {
+    chart.setProperty(ChartProperty::PointCount, 0);
+    chart.setProperty(ChartProperty::Title, QString());
+}
+
+} // namespace qrx

@@ -1,0 +1,204 @@
+#include "charts/Graph.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qrx {
+
+namespace {
+
+const QColor kBackground(Qt::white);
+const QColor kStandardSeries(0, 70, 160);
+const QColor kAlternateSeries(0, 120, 90);
+
+QColor seriesColour(const ChartState& state) {
+    return state.intSetting(ChartProperty::Palette) == 2 ? kAlternateSeries : kStandardSeries;
+}
+
+QPen seriesPen(const ChartState& state, const QColor& colour) {
+    return QPen(colour, state.intSetting(ChartProperty::ThickLines) != 0 ? 2.0 : 1.0);
+}
+
+// Labels every labelStep points and ticks every tickStep points, both from the first.
+QSharedPointer<QCPAxisTickerText> pointTicker(const ChartState& state) {
+    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    const int count = state.pointCount();
+    const int labelStep = state.labelStep();
+    const int tickStep = state.tickStep();
+    for (int point = 1; point <= count; ++point) {
+        const bool labelled = (point - 1) % labelStep == 0;
+        if (labelled || (point - 1) % tickStep == 0)
+            ticker->addTick(point, labelled ? state.labels()[point - 1] : QString());
+    }
+    ticker->setSubTickCount(0);
+    return ticker;
+}
+
+} // namespace
+
+Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
+    setBackground(kBackground);
+    setMouseTracking(true);
+    plotLayout()->insertRow(0);
+    m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
+    plotLayout()->addElement(0, 0, m_title);
+    xAxis->setTickLabelRotation(-45);
+    showBlank();
+}
+
+void Graph::setProperty(ChartProperty property, const QVariant& value) {
+    m_state.set(property, value);
+    if (property == ChartProperty::Title)
+        setAccessibleName(m_state.title());
+    if (property != ChartProperty::DrawMode)
+        return;
+    const int mode = value.toInt();
+    if (mode == int(ChartDrawMode::Blank))
+        showBlank();
+    else if (mode == int(ChartDrawMode::Draw))
+        showState();
+}
+
+QVariant Graph::property(ChartProperty property) const {
+    return m_state.get(property);
+}
+
+void Graph::showBlank() {
+    m_shown.reset();
+    clearPlottables();
+    clearItems();
+    m_title->setVisible(false);
+    legend->setVisible(false);
+    for (QCPAxis* axis : {xAxis, yAxis, xAxis2, yAxis2})
+        axis->setVisible(false);
+    xAxis->grid()->setVisible(false);
+    yAxis->grid()->setVisible(false);
+    replot();
+}
+
+void Graph::showState() {
+    if (m_state.pointCount() == 0) {
+        showBlank();
+        return;
+    }
+    clearPlottables();
+    clearItems();
+    m_shown = m_state;
+    const ChartState& state = *m_shown;
+
+    const int titleSize = state.intSetting(ChartProperty::TitleFontSize);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSize(titleSize > 0 ? titleSize : 11);
+    m_title->setFont(titleFont);
+    m_title->setText(state.title());
+    m_title->setVisible(true);
+
+    addSeries(state, seriesColour(state));
+    setUpAxes(state);
+    if (state.intSetting(ChartProperty::ZeroLine) != 0) {
+        auto* zero = new QCPItemStraightLine(this);
+        zero->point1->setCoords(0, 0);
+        zero->point2->setCoords(1, 0);
+        zero->setPen(QPen(Qt::darkGray, 1));
+    }
+    replot();
+}
+
+void Graph::addSeries(const ChartState& state, const QColor& colour) {
+    const int count = state.pointCount();
+    QVector<double> keys;
+    QVector<double> values;
+    keys.reserve(count);
+    values.reserve(count);
+    const bool bars = state.kind() == ChartKind::Bars;
+    for (int point = 1; point <= count; ++point) {
+        const double value = state.values()[point - 1];
+        if (bars && std::isnan(value))
+            continue; // a Null is no bar; lines and areas show it as a gap
+        keys.append(point);
+        values.append(value);
+    }
+
+    const QPen pen = seriesPen(state, colour);
+    QCPAbstractPlottable* series = nullptr;
+    if (bars) {
+        auto* barSeries = new QCPBars(xAxis, yAxis);
+        barSeries->setWidth(0.8);
+        barSeries->setPen(Qt::NoPen);
+        barSeries->setBrush(colour);
+        barSeries->setData(keys, values, true);
+        series = barSeries;
+    } else {
+        QCPGraph* graph = addGraph();
+        graph->setPen(pen);
+        if (state.kind() == ChartKind::Area) {
+            QColor fill = colour;
+            fill.setAlpha(110);
+            graph->setBrush(fill); // filled down to the zero line
+        }
+        if (state.intSetting(ChartProperty::MarkerStyle) != 0)
+            graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        graph->setData(keys, values, true);
+        series = graph;
+    }
+    series->setName(state.title());
+    legend->setVisible(state.intSetting(ChartProperty::LegendStyle) != 0);
+}
+
+void Graph::setUpAxes(const ChartState& state) {
+    xAxis->setVisible(true);
+    yAxis->setVisible(true);
+    xAxis->setTicker(pointTicker(state));
+    xAxis->setRange(0.5, state.pointCount() + 0.5);
+    const int grid = state.intSetting(ChartProperty::GridStyle);
+    yAxis->grid()->setVisible((grid & 1) != 0);
+    xAxis->grid()->setVisible((grid & 2) != 0);
+    setYRange(state);
+}
+
+void Graph::setYRange(const ChartState& state) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (double value : state.values()) {
+        if (std::isfinite(value)) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    if (low > high) { // only gaps
+        low = 0;
+        high = 1;
+    }
+    if (state.kind() != ChartKind::Line) { // bars and areas start at zero
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    const double span = high > low ? high - low : std::max(std::abs(high), 1.0);
+    yAxis->setRange(low - span * 0.05, high + span * 0.05);
+}
+
+QString Graph::toolTipAt(const QPoint& position) const {
+    if (!m_shown || !axisRect()->rect().contains(position))
+        return QString();
+    const double key = xAxis->pixelToCoord(position.x());
+    return m_shown->pointText(m_shown->nearestPoint(key), locale());
+}
+
+bool Graph::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QCustomPlot::event(event);
+}
+
+} // namespace qrx

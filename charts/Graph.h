@@ -1,0 +1,52 @@
+#pragma once
+
+#include "charts/ChartControl.h"
+#include "charts/ChartState.h"
+
+#include <qcustomplot.h>
+
+#include <optional>
+
+namespace qrx {
+
+/// The chart control of a market window (object name "Graph1", set by the window). The
+/// numbered settings go into a ChartState; nothing shows until draw mode 2, which draws
+/// the points and settings given so far as a line, a filled area or vertical bars. Draw
+/// mode 1 shows a blank area. What is on show stays until the next draw mode, whatever is
+/// set meanwhile. Pointing at a drawn chart shows the label and value of the nearest point.
+/// The accessible name is the chart's title.
+class Graph : public QCustomPlot, public ChartControl {
+    Q_OBJECT
+public:
+    explicit Graph(QWidget* parent = nullptr);
+
+    using QObject::property;
+    using QObject::setProperty;
+    void setProperty(ChartProperty property, const QVariant& value) override;
+    QVariant property(ChartProperty property) const override;
+
+    const ChartState& state() const { return m_state; }
+    /// True while the blank area is on show (before the first drawing, after draw mode 1,
+    /// and for a chart drawn without points).
+    bool isBlank() const { return !m_shown; }
+
+    /// The tooltip text for a position in the widget: the nearest point's label and value,
+    /// or an empty text where no chart is drawn.
+    QString toolTipAt(const QPoint& position) const;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showBlank();
+    void showState();
+    void addSeries(const ChartState& state, const QColor& colour);
+    void setUpAxes(const ChartState& state);
+    void setYRange(const ChartState& state);
+
+    ChartState m_state;
+    std::optional<ChartState> m_shown; ///< the state as last drawn, while it is on show
+    QCPTextElement* m_title = nullptr;
+};
+
+} // namespace qrx

@@ -1,0 +1,71 @@
+#include "charts/NetProfitChart.h"
+
+#include "charts/ChartControl.h"
+#include "charts/ChartRows.h"
+#include "forecast/DataSource.h"
+#include "market/MarketWindowState.h"
+
+namespace qrx {
+
+namespace {
+
+// The count comes from the reposition notice of the move to the last row. A result set
+// without rows has no last row to move to, so it is counted here as empty.
+void takeRowCount(Recordset* rows, MarketWindowState& state) {
+    state.rowCountPending = true;
+    if (!rows || !rows->isOpen() || rows->data()->rows.empty()) {
+        state.rowCountPending = false;
+        state.statRowCount = 0;
+        return;
+    }
+    rows->moveLast();
+    rows->moveFirst();
+}
+
+} // namespace
+
+void plotNetProfit(DataSource& data1, MarketWindowState& state, Recordset& names,
+                   qint16 instrumentId, ChartControl& chart, const QLocale& locale) {
+    Recordset* rows = data1.recordset();
+    takeRowCount(rows, state);
+
+    chart.setProperty(ChartProperty::PointCount, state.statRowCount);
+    chart.setProperty(ChartProperty::SeriesCount, 1);
+    chart.setProperty(ChartProperty::AutoInc, 1);
+    chart.setProperty(ChartProperty::CurrentSeries, 1);
+    chart.setProperty(ChartProperty::CurrentPoint, 1);
+    chart.setProperty(ChartProperty::TitleFontSize, 11);
+
+    const QString netProfit = QStringLiteral("NetProfit");
+    const int valueCount = chart.pointCount();
+    for (int i = 0; i < valueCount; ++i) {
+        chart.setProperty(ChartProperty::Value, chartValue(rows, netProfit));
+        moveToNextRow(rows);
+    }
+
+    moveToFirstRow(rows);
+    chart.setProperty(ChartProperty::CurrentPoint, 1);
+    const int labelCount = chart.pointCount();
+    for (int i = 0; i < labelCount; ++i) {
+        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
+        moveToNextRow(rows);
+    }
+
+    const double spacing = state.statRowCount / 15.0;
+    chart.setProperty(ChartProperty::GridStyle, 1);
+    chart.setProperty(ChartProperty::LabelEvery, spacing);
+    chart.setProperty(ChartProperty::TickEvery, spacing);
+    chart.setProperty(ChartProperty::LegendStyle, 0);
+    chart.setProperty(ChartProperty::MarkerStyle, 0);
+    chart.setProperty(ChartProperty::ZeroLine, 1);
+    chart.setProperty(ChartProperty::ThickLines, 1);
+
+    chart.setProperty(ChartProperty::Kind, int(ChartKind::Line));
+
+    if (const auto name = instrumentName(names, instrumentId))
+        chart.setProperty(ChartProperty::Title, *name + QStringLiteral(" - Net Profit"));
+    else
+        clearChartPoints(chart);
+}
+
+} // namespace qrx

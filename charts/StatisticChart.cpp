@@ -1,0 +1,152 @@
+#include "charts/StatisticChart.h"
+
+#include "charts/ChartControl.h"
+#include "charts/ChartRows.h"
+#include "forecast/DataSource.h"
+#include "market/MarketWindowState.h"
+
+#include <array>
+#include <utility>
+
+namespace qrx {
+
+namespace {
+
+struct StatisticColumn {
+    const char* name;
+    std::optional<ChartKind> kind;
+};
+
+// Every column of the statistics grid. The names are compared exactly: they are the only
+// texts that may name a column in the chart's query.
+constexpr std::array<StatisticColumn, 16> kStatisticColumns{{
+    {"Date", std::nullopt},
+    {"Close", ChartKind::Line},
+    {"Sign", std::nullopt},
+    {"DailyProfit", ChartKind::Bars},
+    {"NetProfit", ChartKind::Bars},
+    {"TotalProfit", ChartKind::Line},
+    {"TotalLoss", ChartKind::Line},
+    {"ProfitPct", ChartKind::Area},
+    {"TotalDeal", ChartKind::Line},
+    {"HitRatio", ChartKind::Line},
+    {"DealRatio", ChartKind::Line},
+    {"PosTrdRatio", ChartKind::Line},
+    {"AvgProfit", ChartKind::Bars},
+    {"AvgLoss", ChartKind::Bars},
+    {"MaxProfit", ChartKind::Bars},
+    {"MaxLoss", ChartKind::Bars},
+}};
+
+// Releases Data3's result set and sets the default pointer when the chart is done, also
+// when a step fails, so neither a query nor the hourglass outlives the routine.
+class ChartRunGuard {
+public:
+    ChartRunGuard(DataSource& data3, const StatisticChartHooks& hooks)
+        : m_data3(data3), m_hooks(hooks) {
+        if (m_hooks.setBusyPointer)
+            m_hooks.setBusyPointer();
+    }
+    ~ChartRunGuard() {
+        m_data3.setRecordset(nullptr);
+        if (m_hooks.setDefaultPointer)
+            m_hooks.setDefaultPointer();
+    }
+    ChartRunGuard(const ChartRunGuard&) = delete;
+    ChartRunGuard& operator=(const ChartRunGuard&) = delete;
+
+private:
+    DataSource& m_data3;
+    const StatisticChartHooks& m_hooks;
+};
+
+void setCommonSettings(ChartControl& chart, qint32 rowCount) {
+    const double spacing = rowCount / 15.0;
+    chart.setProperty(ChartProperty::PointCount, rowCount);
+    chart.setProperty(ChartProperty::SeriesCount, 1);
+    chart.setProperty(ChartProperty::AutoInc, 1);
+    chart.setProperty(ChartProperty::CurrentSeries, 1);
+    chart.setProperty(ChartProperty::CurrentPoint, 1);
+    chart.setProperty(ChartProperty::GridStyle, 1);
+    chart.setProperty(ChartProperty::LabelEvery, spacing);
+    chart.setProperty(ChartProperty::TickEvery, spacing);
+    chart.setProperty(ChartProperty::LegendStyle, 0);
+    chart.setProperty(ChartProperty::MarkerStyle, 0);
+    chart.setProperty(ChartProperty::ZeroLine, 1);
+    chart.setProperty(ChartProperty::ThickLines, 1);
+    chart.setProperty(ChartProperty::TitleFontSize, 11);
+}
+
+void setKind(ChartControl& chart, ChartKind kind) {
+    // The bar palette is set here only and never set back: later charts of the window
+    // keep it.
+    if (kind == ChartKind::Bars)
+        chart.setProperty(ChartProperty::Palette, 2);
+    chart.setProperty(ChartProperty::Kind, int(kind));
+}
+
+void loadPoints(ChartControl& chart, Recordset* rows, const QString& statistic,
+                const QLocale& locale) {
+    const int valueCount = chart.pointCount();
+    for (int i = 0; i < valueCount; ++i) {
+        chart.setProperty(ChartProperty::Value, chartValue(rows, statistic));
+        moveToNextRow(rows);
+    }
+
+    moveToFirstRow(rows);
+    chart.setProperty(ChartProperty::CurrentPoint, 1);
+    const int labelCount = chart.pointCount();
+    for (int i = 0; i < labelCount; ++i) {
+        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
+        moveToNextRow(rows);
+    }
+}
+
+} // namespace
+
+std::optional<ChartKind> statisticChartKind(const QString& statistic) {
+    for (const StatisticColumn& column : kStatisticColumns)
+        if (statistic == QLatin1String(column.name))
+            return column.kind;
+    return std::nullopt;
+}
+
+QString statisticQuery(const QString& statistic, qint16 instrumentId) {
+    if (!statisticChartKind(statistic))
+        return QString();
+    return QStringLiteral("Select Date,") + statistic + QStringLiteral(" from STAT where id = ") +
+           QString::number(instrumentId) + QStringLiteral(" order by date");
+}
+
+StatisticChartOutcome chartStatistic(DataSource& data1, DataSource& data3,
+                                     const MarketWindowState& state, Recordset& names,
+                                     qint16 instrumentId, ChartControl& chart,
+                                     const QLocale& locale, const StatisticChartHooks& hooks) {
+    data3.setRecordset(data1.sharedRecordset());
+
+    const QString statistic = state.selectedStatistic;
+    const std::optional<ChartKind> kind = statisticChartKind(statistic);
+    if (!kind) {
+        if (hooks.showNoGraphMessage)
+            hooks.showNoGraphMessage();
+        return StatisticChartOutcome::Refused;
+    }
+
+    ChartRunGuard guard(data3, hooks);
+    data3.setRecordSource(statisticQuery(statistic, instrumentId));
+    data3.refresh();
+
+    setCommonSettings(chart, state.statRowCount);
+    setKind(chart, *kind);
+    loadPoints(chart, data3.recordset(), statistic, locale);
+
+    if (const auto name = instrumentName(names, instrumentId))
+        chart.setProperty(ChartProperty::Title, *name + QStringLiteral(" - ") + statistic);
+    else
+        clearChartPoints(chart);
+
+    chart.setProperty(ChartProperty::DrawMode, int(ChartDrawMode::Draw));
+    return StatisticChartOutcome::Drawn;
+}
+
+} // namespace qrx

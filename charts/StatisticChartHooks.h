@@ -1,0 +1,18 @@
+#pragma once
+
+#include "charts/StatisticChart.h"
+
+class QWidget;
+
+namespace qrx {
+
+/// Shows "No Graph For This Data Set" in a modal message box with an OK button, no icon,
+/// and the application's display name as its title; returns when the user closes it.
+void showNoGraphMessage(QWidget* parent);
+
+/// The hooks a market window passes to chartStatistic: the message box above, and the
+/// application-wide pointer (one setting: busy is the hourglass, default removes every
+/// override).
+StatisticChartHooks windowStatisticChartHooks(QWidget* parent);
+
+} // namespace qrx

@@ -1,0 +1,171 @@
+#include "charts/Graph.h"
+
+#include <QImage>
+#include <QSet>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace qrx;
+
+namespace {
+
+// Distinct colours in a grab of the widget: a blank chart is one plain area.
+int colourCount(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// Loads points 1..count with the values given (NaN for Null) and labels "P1", "P2"...
+void load(Graph& graph, const QList<double>& values, ChartKind kind, const QString& title) {
+    graph.setProperty(ChartProperty::PointCount, int(values.size()));
+    graph.setProperty(ChartProperty::AutoInc, 1);
+    graph.setProperty(ChartProperty::CurrentPoint, 1);
+    for (double value : values)
+        graph.setProperty(ChartProperty::Value, std::isnan(value) ? QVariant() : QVariant(value));
+    graph.setProperty(ChartProperty::CurrentPoint, 1);
+    for (int i = 1; i <= values.size(); ++i)
+        graph.setProperty(ChartProperty::Label, QStringLiteral("P%1").arg(i));
+    graph.setProperty(ChartProperty::LabelEvery, values.size() / 15.0);
+    graph.setProperty(ChartProperty::TickEvery, values.size() / 15.0);
+    graph.setProperty(ChartProperty::Kind, int(kind));
+    graph.setProperty(ChartProperty::Title, title);
+}
+
+QList<double> wave(int count) {
+    QList<double> values;
+    for (int i = 0; i < count; ++i)
+        values.append(std::sin(i / 3.0) * 10);
+    return values;
+}
+
+} // namespace
+
+class GraphTest : public QObject {
+    Q_OBJECT
+private slots:
+    void blankUntilDrawnAndBlankAgainOnDrawModeOne();
+    void drawsTheKindAsSeries_data();
+    void drawsTheKindAsSeries();
+    void showsWhatWasDrawnUntilTheNextDrawMode();
+    void labelsTheAxisAtTheRoundedSpacing();
+    void chartWithoutPointsDrawsBlank();
+    void pointingShowsTheNearestPoint();
+};
+
+void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
+    Graph graph;
+    graph.resize(457, 297);
+    QVERIFY(graph.isBlank());
+    QCOMPARE(colourCount(graph), 1);
+
+    load(graph, wave(30), ChartKind::Line, "IBM - Net Profit");
+    QCOMPARE(colourCount(graph), 1); // loading alone draws nothing
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QVERIFY(!graph.isBlank());
+    QVERIFY(colourCount(graph) > 2);
+    QCOMPARE(graph.accessibleName(), QStringLiteral("IBM - Net Profit"));
+
+    graph.setProperty(ChartProperty::DrawMode, 1);
+    QVERIFY(graph.isBlank());
+    QCOMPARE(colourCount(graph), 1);
+
+    graph.setProperty(ChartProperty::DrawMode, 2); // the points are still there
+    QVERIFY(colourCount(graph) > 2);
+}
+
+void GraphTest::drawsTheKindAsSeries_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("drawnPoints"); // of four, the second Null
+    QTest::newRow("bars: no bar for Null") << int(ChartKind::Bars) << true << true << 3;
+    QTest::newRow("line: a gap for Null") << int(ChartKind::Line) << false << false << 4;
+    QTest::newRow("area: a gap for Null") << int(ChartKind::Area) << false << true << 4;
+}
+
+void GraphTest::drawsTheKindAsSeries() {
+    QFETCH(int, kind);
+    QFETCH(bool, bars);
+    QFETCH(bool, filled);
+    QFETCH(int, drawnPoints);
+    Graph graph;
+    graph.resize(457, 297);
+    load(graph, {1.0, NAN, -2.0, 3.0}, ChartKind(kind), "X");
+    graph.setProperty(ChartProperty::DrawMode, 2);
+
+    QCOMPARE(graph.plottableCount(), 1);
+    QCPAbstractPlottable* series = graph.plottable(0);
+    QCOMPARE(qobject_cast<QCPBars*>(series) != nullptr, bars);
+    QCOMPARE(series->brush().style() != Qt::NoBrush, filled);
+    QCOMPARE(series->interface1D()->dataCount(), drawnPoints);
+    if (!bars)
+        QVERIFY(std::isnan(series->interface1D()->dataMainValue(1)));
+    QVERIFY(colourCount(graph) > 2);
+}
+
+void GraphTest::showsWhatWasDrawnUntilTheNextDrawMode() {
+    Graph graph;
+    graph.resize(457, 297);
+    load(graph, {1.0, 2.0}, ChartKind::Line, "First");
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    const QImage first = graph.grab().toImage();
+
+    // A new chart is loaded over the one on show, as the statistic chart does.
+    load(graph, {5.0, -5.0, 5.0}, ChartKind::Bars, "Second");
+    QCOMPARE(graph.grab().toImage(), first);
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QVERIFY(graph.grab().toImage() != first);
+    QVERIFY(qobject_cast<QCPBars*>(graph.plottable(0)));
+}
+
+void GraphTest::labelsTheAxisAtTheRoundedSpacing() {
+    Graph graph;
+    graph.resize(457, 297);
+    load(graph, wave(100), ChartKind::Line, "X"); // 100 / 15 = 6.67: every 7th point
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    auto ticker = graph.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    QVERIFY(ticker);
+    QCOMPARE(ticker->ticks().value(1), QStringLiteral("P1"));
+    QCOMPARE(ticker->ticks().value(8), QStringLiteral("P8"));
+    QCOMPARE(ticker->ticks().value(99), QStringLiteral("P99"));
+    QVERIFY(!ticker->ticks().contains(2));
+    QCOMPARE(ticker->ticks().size(), 15);
+
+    load(graph, wave(5), ChartKind::Line, "X"); // fewer than 8 points: every one labelled
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    ticker = graph.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    QCOMPARE(ticker->ticks().keys(), (QList<double>{1, 2, 3, 4, 5}));
+}
+
+void GraphTest::chartWithoutPointsDrawsBlank() {
+    Graph graph;
+    graph.resize(457, 297);
+    load(graph, {}, ChartKind::Line, QString());
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QVERIFY(graph.isBlank());
+    QCOMPARE(colourCount(graph), 1);
+}
+
+void GraphTest::pointingShowsTheNearestPoint() {
+    Graph graph;
+    graph.resize(457, 297);
+    graph.setLocale(QLocale::c());
+    load(graph, {1.0, 2.0, 3.0}, ChartKind::Line, "X");
+    QCOMPARE(graph.toolTipAt(graph.rect().center()), QString()); // blank: nothing to show
+
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    const int y = graph.axisRect()->rect().center().y();
+    const int atTwo = int(graph.xAxis->coordToPixel(2.2));
+    QCOMPARE(graph.toolTipAt(QPoint(atTwo, y)), QStringLiteral("P2: 2.0000"));
+    const int atThree = int(graph.xAxis->coordToPixel(2.8));
+    QCOMPARE(graph.toolTipAt(QPoint(atThree, y)), QStringLiteral("P3: 3.0000"));
+    QCOMPARE(graph.toolTipAt(QPoint(1, 1)), QString()); // outside the plot area
+}
+
+QTEST_MAIN(GraphTest)
+#include "GraphTest.moc"
