@@ -10,13 +10,13 @@
 namespace forecastwriter {
 namespace {
 
-struct Run {
+struct ProcessResult {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& arguments) {
+ProcessResult run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(60000);
@@ -25,9 +25,10 @@ Run run(const QString& program, const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-/// The rows of a table as mdb-export writes them: header first, dates as YYYY-MM-DD.
+/// The rows of a table as mdb-export writes them: header first; dates as "MM/DD/YY
+/// hh:mm:ss" (libmdb 1.0 ignores a date format given to it).
 QStringList exportTable(const QString& file, const QString& table) {
-    const Run result = run("mdb-export", {"-D", "%Y-%m-%d", file, table});
+    const ProcessResult result = run("mdb-export", {file, table});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     return result.out.split('\n', Qt::SkipEmptyParts);
 }
@@ -49,8 +50,9 @@ TEST(ForecastFile, FixtureReadsBackThroughMdbtools) {
     ASSERT_EQ(stat.size(), 3);
     EXPECT_TRUE(stat[0].startsWith("id,Date,Close,Sign,DailyProfit,NetProfit"))
         << stat[0].toStdString();
-    EXPECT_TRUE(stat[1].startsWith("1,1997-07-18,1.7234,\"B\",")) << stat[1].toStdString();
-    EXPECT_TRUE(stat[2].startsWith("1,1997-07-17,1.7,,")) << stat[2].toStdString();
+    EXPECT_TRUE(stat[1].startsWith("1,\"07/18/97 00:00:00\",1.7234,\"B\","))
+        << stat[1].toStdString();
+    EXPECT_TRUE(stat[2].startsWith("1,\"07/17/97 00:00:00\",1.7,,")) << stat[2].toStdString();
     EXPECT_EQ(exportTable(path, "IDname").value(1), "1,\"US$-DEM\"");
     EXPECT_EQ(exportTable(path, "Version").value(1), "\"1.000\"");
 }
@@ -58,7 +60,7 @@ TEST(ForecastFile, FixtureReadsBackThroughMdbtools) {
 TEST(ForecastFile, DemoCommandWritesTheAskedDates) {
     TempDir dir;
     const QString path = dir.filePath("QRX.ntw");
-    const Run written =
+    const ProcessResult written =
         run(QRX_DEMO_COMMAND, {"--output", path, "--today", "2024-05-17", "--days-old", "2",
                                "--rows", "3", "--version", "2.000"});
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
@@ -66,15 +68,15 @@ TEST(ForecastFile, DemoCommandWritesTheAskedDates) {
 
     const QStringList stat = exportTable(path, "stat");
     ASSERT_EQ(stat.size(), 1 + 24 * 3);
-    EXPECT_TRUE(stat.last().startsWith("24,2024-05-15,")) << stat.last().toStdString();
-    EXPECT_TRUE(stat[1].startsWith("1,2024-05-13,")) << stat[1].toStdString();
+    EXPECT_TRUE(stat.last().startsWith("24,\"05/15/24 00:00:00\",")) << stat.last().toStdString();
+    EXPECT_TRUE(stat[1].startsWith("1,\"05/13/24 00:00:00\",")) << stat[1].toStdString();
     EXPECT_EQ(exportTable(path, "Version").value(1), "\"2.000\"");
     EXPECT_EQ(exportTable(path, "IDname").size(), 25);
 
-    const Run future = run(QRX_DEMO_COMMAND,
-                           {"--output", path, "--today", "2024-05-17", "--future", "--rows", "1"});
+    const ProcessResult future = run(
+        QRX_DEMO_COMMAND, {"--output", path, "--today", "2024-05-17", "--future", "--rows", "1"});
     ASSERT_EQ(future.exitCode, 0) << future.err.toStdString();
-    EXPECT_TRUE(exportTable(path, "stat").last().startsWith("24,2024-05-18,"));
+    EXPECT_TRUE(exportTable(path, "stat").last().startsWith("24,\"05/18/24 00:00:00\","));
 }
 
 TEST(ForecastFile, DemoCommandRefusesBadArguments) {
@@ -83,11 +85,11 @@ TEST(ForecastFile, DemoCommandRefusesBadArguments) {
           QStringList{"--output", "x", "--today", "2024-13-01"},
           QStringList{"--output", "x", "--future", "--days-old", "1"},
           QStringList{"--output", "x", "--colour"}}) {
-        const Run result = run(QRX_DEMO_COMMAND, arguments);
+        const ProcessResult result = run(QRX_DEMO_COMMAND, arguments);
         EXPECT_EQ(result.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.err.startsWith("qrx-demo: ")) << result.err.toStdString();
     }
-    const Run unwritable =
+    const ProcessResult unwritable =
         run(QRX_DEMO_COMMAND, {"--output", "/nonexistent/folder/QRX.ntw", "--rows", "1"});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.err.contains("/nonexistent/folder/QRX.ntw"))
