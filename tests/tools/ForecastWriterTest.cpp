@@ -123,5 +123,13 @@ TEST(ForecastWriter, InstrumentDaysAreConsecutive) {
     EXPECT_EQ(jetDays(QDate(1997, 7, 18), QTime(12, 0)), 35629.5);
 }
 
+TEST(ForecastWriter, CompleteFixtureHasEveryInstrument) {
+    const auto f = ForecastFixture::complete(QDate(2024, 5, 17), 2);
+    EXPECT_EQ(f.content().stats.size(), 48u);
+    EXPECT_EQ(f.content().names.size(), 24u);
+    EXPECT_EQ(*f.content().stats.back().date, jetDays(QDate(2024, 5, 17)));
+    EXPECT_EQ(table(f.database(), "IDname").indexes.size(), 1u);
+}
+
 } // namespace
 } // namespace forecastwriter
