@@ -251,8 +251,6 @@ void MarketWindow::showEvent(QShowEvent* event) {
         return;
     m_loaded = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowMaximizeButtonHint);
         sub->showMaximized();
     } else if (isWindow()) {
         showMaximized();
@@ -408,6 +406,10 @@ bool MarketWindow::eventFilter(QObject* watched, QEvent* event) {
                           button == Qt::RightButton  ? 2
                           : button == Qt::LeftButton ? 1
                                                      : 4);
+            // Each control has its own mouse-up: a release over a stop-level panel must
+            // not reach the frame around it as well. The toolbar's buttons still need it.
+            if (target != m_toolbar)
+                return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,10 +1,10 @@
 #include "market/InstrumentBinding.h"
 
 #include "MarketForecastFile.h"
-#include "TempDir.h"
 #include "forecast/DataSource.h"
 #include "forecast/DbError.h"
 #include "market/MarketWindowState.h"
+#include "support/TempDir.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

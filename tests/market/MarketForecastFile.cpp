@@ -23,7 +23,7 @@ jetw::Table statTable(int rows, QDate first) {
             std::vector<jetw::Cell> row{std::int64_t(id),
                                         jetw::DateTime{jetDays(first.addDays(day))},
                                         id + day / 100.0, std::string(day % 2 ? "S" : "B")};
-            for (int c = 0; c < 14; ++c)
+            for (int c = 0; c < 13; ++c)
                 row.push_back(c == 3 ? -0.25 : c == 6 ? 0.55 : 0.01 * (c + 1) * (day + 1));
             table.rows.push_back(std::move(row));
         }
