@@ -1,0 +1,165 @@
+// The main window's menus and toolbar leading to the real market windows.
+
+#include "MarketForecastFile.h"
+#include "forecast/DataSource.h"
+#include "forecast/ForecastSession.h"
+#include "market/DataGrid.h"
+#include "market/InstrumentBinding.h"
+#include "market/MarketWindow.h"
+#include "market/MarketWindowFactory.h"
+#include "shell/AppState.h"
+#include "shell/InstrumentCatalogue.h"
+#include "shell/MainToolbar.h"
+#include "shell/MainWindow.h"
+#include "shell/MousePointer.h"
+#include "shell/Navigator.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace qrx;
+
+class MarketNavigationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { resetAppState(); }
+    void menuCommandOpensTheWindowWithItsInstrument_data();
+    void menuCommandOpensTheWindowWithItsInstrument();
+    void viewButtonOpensTheWindowWithoutAChoice_data();
+    void viewButtonOpensTheWindowWithoutAChoice();
+    void aMenuCommandClosesTheDownloadWindow();
+    void aMenuCommandReloadsTheWindowAlreadyOpen();
+
+private:
+    QStringList disabledViewButtons() const;
+    MarketWindow* activeMarket() const;
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<ForecastSession> m_session;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void MarketNavigationTest::initTestCase() {
+    const QString path = m_dir.filePath("QRX.ntw");
+    writeMarketForecastFile(path, 20);
+    m_session = ForecastSession::open(path);
+}
+
+void MarketNavigationTest::init() {
+    resetAppState();
+    appState().appFolder = m_dir.path() + u'/';
+    appState().session = m_session;
+    m_window = std::make_unique<MainWindow>();
+    m_window->navigator().setMarketWindowFactory(marketWindowFactory());
+    m_window->navigator().showStartUpWindow();
+}
+
+void MarketNavigationTest::cleanup() {
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList MarketNavigationTest::disabledViewButtons() const {
+    QStringList disabled;
+    for (int b : MainToolbar::kViewButtons)
+        if (!m_window->toolbar()->isButtonEnabled(b))
+            disabled << QString::number(b);
+    return disabled;
+}
+
+MarketWindow* MarketNavigationTest::activeMarket() const {
+    return qobject_cast<MarketWindow*>(m_window->navigator().activeChild());
+}
+
+void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument_data() {
+    QTest::addColumn<int>("id");
+    for (const Instrument& instrument : instruments())
+        QTest::addRow("%s", instrument.menuCaption) << int(instrument.id);
+}
+
+void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
+    QFETCH(int, id);
+    const Instrument instrument = *instrumentById(id);
+    m_window->findChild<QAction*>(QLatin1String(instrument.menuName))->trigger();
+
+    MarketWindow* market = activeMarket();
+    QVERIFY(market);
+    QCOMPARE(market->objectName(), marketObjectName(instrument.window));
+    QCOMPARE(appState().currentInstrumentId, qint16(id));
+    QCOMPARE(market->data1()->recordSource(), statisticsQuery(qint16(id)));
+    QCOMPARE(market->statisticsGrid()->model()->rowCount(), 20);
+    QCOMPARE(market->adviceGrid()->model()->displayText(2, 0), adviceLine(id, 3));
+    QVERIFY(market->statisticsGrid()->isVisible());
+    QCOMPARE(disabledViewButtons(), QStringList{QString::number(groupButton(instrument.window))});
+    QCOMPARE(mousePointer(), Pointer::Default);
+}
+
+void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Currency Networks") << 4 << "Cur";
+    QTest::newRow("Index Networks") << 6 << "Indx";
+    QTest::newRow("Stocks  NYSE") << 8 << "Nyse1";
+    QTest::newRow("Stocks Nasdaq") << 10 << "Nasdaq1";
+}
+
+void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice() {
+    QFETCH(int, button);
+    QFETCH(QString, window);
+    appState().currentInstrumentId = 17;
+    m_window->toolbar()->button(button)->trigger();
+
+    MarketWindow* market = activeMarket();
+    QVERIFY(market);
+    QCOMPARE(market->objectName(), window);
+    QCOMPARE(appState().currentInstrumentId, qint16(17));
+    QVERIFY(market->prompt()->isVisible());
+    QCOMPARE(market->prompt()->text(), QString("Chose A Network"));
+    QVERIFY(!market->statisticsGrid()->isVisible());
+    QVERIFY(!market->state().dataBound);
+    QCOMPARE(disabledViewButtons(), QStringList{QString::number(button)});
+    QCOMPARE(mousePointer(), Pointer::Default);
+}
+
+void MarketNavigationTest::aMenuCommandClosesTheDownloadWindow() {
+    m_window->toolbar()->button(2)->trigger();
+    QCOMPARE(m_window->navigator().activeChild()->objectName(), QString("DownLoad"));
+    QCOMPARE(disabledViewButtons(), QStringList{"2"});
+
+    m_window->findChild<QAction*>("CHF")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MarketWindow* market = activeMarket();
+    QVERIFY(market);
+    QCOMPARE(market->objectName(), QString("Cur"));
+    QCOMPARE(appState().currentInstrumentId, qint16(12));
+    QCOMPARE(disabledViewButtons(), QStringList{"4"});
+    QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+}
+
+void MarketNavigationTest::aMenuCommandReloadsTheWindowAlreadyOpen() {
+    m_window->findChild<QAction*>("mnuKO")->trigger();
+    QPointer<MarketWindow> first = activeMarket();
+    QVERIFY(first);
+    auto stats = first->data1()->sharedRecordset();
+    QVERIFY(stats && stats->isOpen());
+
+    m_window->findChild<QAction*>("mnuMO")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first); // unloaded, its close handling released its data
+    QVERIFY(!stats->isOpen());
+    MarketWindow* second = activeMarket();
+    QVERIFY(second);
+    QCOMPARE(second->objectName(), QString("Nyse1"));
+    QCOMPARE(appState().currentInstrumentId, qint16(14));
+}
+
+QTEST_MAIN(MarketNavigationTest)
+#include "MarketNavigationTest.moc"
