@@ -225,7 +225,7 @@ Field UserTable::convert(std::size_t column, const Cell& cell, std::size_t row) 
         throw std::invalid_argument(label + ": " + why);
     };
     auto mismatch = [&]() -> Field {
-        return reject(describe(cell) + " does not fit a " + typeName(c.type) + " column");
+        return reject(describe(cell) + " does not fit the column, of type " + typeName(c.type));
     };
 
     if (std::holds_alternative<std::monostate>(cell)) {
