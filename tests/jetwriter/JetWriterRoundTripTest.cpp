@@ -104,10 +104,38 @@ Table memoTable() {
     return t;
 }
 
+/// Rows whose variable data ends on every side of the 256-byte steps, so that the jump
+/// table is needed, and sometimes padded with the dummy byte Access writes.
+Table jumpTable() {
+    Table t;
+    t.name = "Jumps";
+    t.columns = {
+        {"a", ColumnType::Text, 255}, {"n", ColumnType::Long}, {"b", ColumnType::Text, 255}};
+    for (int i = 0; i < 600; ++i)
+        t.rows.push_back({std::string(std::size_t(i % 256), 'a'), std::int64_t(i),
+                          i % 5 == 0 ? Cell{} : Cell{std::string(std::size_t(i * 7 % 256), 'b')}});
+    return t;
+}
+
+/// 200 columns: a table definition over several pages.
+Table wideTable() {
+    Table t;
+    t.name = "Wide";
+    for (int c = 0; c < 200; ++c)
+        t.columns.push_back({"column number " + std::to_string(c), ColumnType::Double});
+    for (int r = 0; r < 3; ++r) {
+        std::vector<Cell> row;
+        for (int c = 0; c < 200; ++c)
+            row.push_back(c == r ? Cell{} : Cell{r * 1000.0 + c / 7.0});
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
 DatabaseContent content() {
     DatabaseContent c;
     c.created = DateTime{45292.5};
-    c.tables = {manyRowsTable(), memoTable()};
+    c.tables = {manyRowsTable(), memoTable(), jumpTable(), wideTable()};
     c.tables[0].indexes = {{"byId", {"id"}, false, false}};
     return c;
 }
@@ -289,7 +317,7 @@ TEST_F(JetWriterRoundTrip, LibmdbWalksAllPagesThroughTheUsageMaps) {
     // libmdb's own fetch loop follows the table's usage map: in reference form here,
     // since the big table spans more than 1024 pages.
     const auto tables = readWithLibmdb(*s_path);
-    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables.size(), 4u);
     EXPECT_EQ(tables[0].fetchedRows, kManyRows);
     EXPECT_EQ(tables[0].declaredRows, kManyRows);
     EXPECT_GT(QFileInfo(*s_path).size(), 1024 * 2048);

@@ -80,31 +80,36 @@ function indexes(buffer, firstPage, columnNames) {
 }
 
 async function main() {
-const file = process.argv[2];
-if (!file) {
-    console.error("usage: node dump.js <file>");
-    process.exit(2);
-}
-const { default: MDBReader } = await import("mdb-reader");
-const buffer = readFileSync(file);
-const reader = new MDBReader(buffer);
-const catalog = reader.getTable("MSysObjects").getData({ columns: ["Id", "Name", "Type"] });
-const tables = [];
-for (const name of reader.getTableNames()) {
-    const table = reader.getTable(name);
-    const columns = table.getColumns();
-    const names = columns.map((c) => c.name);
-    const rows = table.getData().map((row) => names.map((n) => jsonValue(row[n])));
-    const entry = catalog.find((o) => o.Name === name && (o.Type & 0x7f) === 1);
-    tables.push({
-        name,
-        rowCount: table.rowCount,
-        columns: columns.map((c) => ({ name: c.name, type: c.type, size: c.size, nullable: c.nullable })),
-        rows,
-        indexes: indexes(buffer, entry.Id & 0xffffff, names),
-    });
-}
-process.stdout.write(JSON.stringify({ tables }));
+    const file = process.argv[2];
+    if (!file) {
+        console.error("usage: node dump.js <file>");
+        process.exit(2);
+    }
+    const { default: MDBReader } = await import("mdb-reader");
+    const buffer = readFileSync(file);
+    const reader = new MDBReader(buffer);
+    const catalog = reader.getTable("MSysObjects").getData({ columns: ["Id", "Name", "Type"] });
+    const tables = [];
+    for (const name of reader.getTableNames()) {
+        const table = reader.getTable(name);
+        const columns = table.getColumns();
+        const names = columns.map((c) => c.name);
+        const rows = table.getData().map((row) => names.map((n) => jsonValue(row[n])));
+        const entry = catalog.find((o) => o.Name === name && (o.Type & 0x7f) === 1);
+        tables.push({
+            name,
+            rowCount: table.rowCount,
+            columns: columns.map((c) => ({
+                name: c.name,
+                type: c.type,
+                size: c.size,
+                nullable: c.nullable,
+            })),
+            rows,
+            indexes: indexes(buffer, entry.Id & 0xffffff, names),
+        });
+    }
+    process.stdout.write(JSON.stringify({ tables }));
 }
 
 main().catch((error) => {
