@@ -1,9 +1,18 @@
+#include "shell/LegacyFonts.h"
+#include "shell/MainWindow.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("QUORAX"));
-    placeholder.show();
+    // The program takes no command line: only the program's own name reaches Qt.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    qrx::registerLegacyFontSubstitutes();
+
+    // Market windows register their maker here once they exist:
+    // window.navigator().setMarketWindowFactory(...).
+    qrx::MainWindow window;
+    if (!window.load(QCoreApplication::applicationDirPath()))
+        return 1;
     return app.exec();
 }

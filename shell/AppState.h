@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <memory>
+
+namespace qrx {
+
+class ForecastSession;
+
+/// The values the whole program shares for the run. Set by the start-up and the
+/// navigation, read by the market windows. UI-free.
+struct AppState {
+    /// The folder of the executable, ending in the platform's separator; set once at start.
+    QString appFolder;
+    /// The instrument chosen last by a menu command or a market window's toolbar.
+    qint16 currentInstrumentId = 0;
+    /// Whole days from the newest forecast date to today, set by the date check.
+    qint16 forecastAgeDays = 0;
+    /// The forecast file held open from the start-up to the end of the run.
+    std::shared_ptr<ForecastSession> session;
+};
+
+/// The one instance for the program.
+AppState& appState();
+/// Back to the values at start; for tests that run the start-up more than once.
+void resetAppState();
+
+/// A folder with exactly one separator at its end: appended unless the folder already
+/// ends in one (a root folder such as "/" or "C:\").
+QString appFolderFrom(const QString& folder, QChar separator);
+
+/// The forecast file and the help file, both in the application folder.
+QString forecastFilePath();
+QString helpFilePath();
+
+} // namespace qrx

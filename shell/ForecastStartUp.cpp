@@ -1,0 +1,81 @@
+#include "shell/ForecastStartUp.h"
+
+#include "forecast/ForecastChecks.h"
+#include "forecast/ForecastSession.h"
+#include "shell/AppState.h"
+#include "shell/Clock.h"
+#include "shell/MousePointer.h"
+#include "shell/Navigator.h"
+#include "shell/NoticeWindow.h"
+#include "shell/PendingEvents.h"
+#include "shell/ProgramEnd.h"
+#include "shell/StartUpWindow.h"
+
+#include <QPointer>
+#include <QStatusBar>
+
+namespace qrx {
+
+bool ForecastStartUp::openForecastFile() {
+    QPointer<StartUpWindow> startUp = m_navigator.showStartUpWindow();
+    startUp->statusBar()->show();
+    runPendingEventsOnce();
+    setMousePointer(Pointer::Busy);
+    try {
+        openSession();
+    } catch (...) {
+        // Whatever failed (no file, not a Jet file, a table or the index missing, no
+        // version row), the user is told the same and the program can't go on.
+        NoticeWindow::showModal(Notice::Network);
+        endProgramNow(kMissingFileStatus);
+        return false;
+    }
+    if (startUp)
+        startUp->statusBar()->hide();
+    setMousePointer(Pointer::Default);
+    return true;
+}
+
+void ForecastStartUp::openSession() {
+    auto session = ForecastSession::open(forecastFilePath());
+    const Value versionNumber = session->readVersionNumber();
+    appState().session = session;
+    if (namesOtherVersion(versionNumber)) {
+        // The hourglass stays while this notice is up.
+        NoticeWindow::showModal(Notice::NetworkNew);
+    }
+}
+
+bool ForecastStartUp::checkForecastDate() {
+    std::optional<qint16> age;
+    try {
+        const auto& session = appState().session;
+        if (!session)
+            throw DbError(QStringLiteral("The forecast file is not open."));
+        if (const auto newest = newestForecastDate(session->statistics()))
+            age = forecastAgeDays(*newest, today());
+    } catch (...) {
+    }
+    if (!age) {
+        // No newest date to judge (an empty table, only Null dates, a value that is no
+        // date) or an age beyond any sense: as unusable as a file that can't be opened.
+        NoticeWindow::showModal(Notice::Network);
+        m_endStatus = kMissingFileStatus;
+        return false;
+    }
+    appState().forecastAgeDays = *age;
+    switch (judgeForecastAge(*age)) {
+    case ForecastAge::Current:
+        return true;
+    case ForecastAge::Outdated:
+        NoticeWindow::showModal(Notice::NetworkUp, *age);
+        return true;
+    case ForecastAge::FutureDated:
+        NoticeWindow::showModal(Notice::NetworkNo);
+        m_endStatus = kIncorrectClockStatus;
+        return false;
+    }
+    return true;
+}
+
+} // namespace qrx

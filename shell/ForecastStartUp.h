@@ -1,0 +1,32 @@
+#pragma once
+
+namespace qrx {
+
+class Navigator;
+
+/// The two start-up steps on the forecast file: open it for the run, then judge its
+/// date. Each notice is modal: the step resumes when the user has closed it.
+class ForecastStartUp {
+public:
+    explicit ForecastStartUp(Navigator& navigator) : m_navigator(navigator) {}
+
+    /// Shows the start-up window with its status bar, opens the forecast session and
+    /// compares its version. Returns true when the file is open; on failure it shows the
+    /// missing-file notice, ends the program and returns false.
+    bool openForecastFile();
+
+    /// Compares the newest forecast date with today. True: go on. False: the caller must
+    /// end the program at once, with endStatus().
+    bool checkForecastDate();
+
+    /// The exit status for a false checkForecastDate.
+    int endStatus() const { return m_endStatus; }
+
+private:
+    void openSession();
+
+    Navigator& m_navigator;
+    int m_endStatus = 0;
+};
+
+} // namespace qrx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QToolBar>
+#include <array>
+
+namespace qrx {
+
+class ImageList;
+
+/// The main window's toolbar `Toolbar1`: 14 buttons addressed by a 1-based index,
+/// separators included. Every odd index is a separator; the even ones are push buttons
+/// with a picture and a caption. Buttons 2, 4, 6, 8, 10 and 12 are the view buttons.
+class MainToolbar : public QToolBar {
+    Q_OBJECT
+public:
+    static constexpr int kButtonCount = 14;
+    static constexpr std::array<int, 6> kViewButtons{2, 4, 6, 8, 10, 12};
+
+    MainToolbar(const ImageList& images, QWidget* parent = nullptr);
+
+    /// The button of an index from 1 to 14; throws std::out_of_range outside.
+    QAction* button(int index) const;
+    /// Enables or disables a button; throws std::out_of_range for an index outside 1 to 14.
+    void setButtonEnabled(int index, bool enabled);
+    bool isButtonEnabled(int index) const;
+
+signals:
+    /// A push button was clicked.
+    void buttonClicked(int index);
+
+private:
+    std::array<QAction*, kButtonCount> m_buttons{};
+};
+
+} // namespace qrx

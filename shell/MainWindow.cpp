@@ -1,0 +1,147 @@
+#include "shell/MainWindow.h"
+
+#include "shell/AboutBox.h"
+#include "shell/AppState.h"
+#include "shell/CommonDialog.h"
+#include "shell/ForecastStartUp.h"
+#include "shell/InstrumentCatalogue.h"
+#include "shell/MainToolbar.h"
+#include "shell/Navigator.h"
+#include "shell/Pictures.h"
+#include "shell/ProgramEnd.h"
+#include "shell/ScreenPlacement.h"
+#include "shell/Twips.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenuBar>
+
+namespace qrx {
+
+namespace {
+
+constexpr int kDesignLeft = 60;
+constexpr int kDesignTop = 930;
+constexpr int kDesignWidth = 11880;
+constexpr int kDesignHeight = 6495;
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
+    // A caption's "&" is shown as itself, never taken as a mnemonic.
+    QAction* action =
+        menu->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
+
+MainWindow::MainWindow() {
+    setObjectName(QStringLiteral("MAIN"));
+    setWindowIcon(pictures::applicationIcon());
+    setGeometry(QRect(twipsPoint(this, kDesignLeft, kDesignTop),
+                      twipsSize(this, kDesignWidth, kDesignHeight)));
+
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("ChildArea"));
+    // The system's application-workspace colour: the palette's dark shade.
+    m_area->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+
+    m_images = new ImageList(this);
+    m_images->setObjectName(QStringLiteral("ImageList1"));
+    for (int number = 1; number <= 5; ++number)
+        m_images->add(pictures::toolbarPicture(number));
+
+    m_toolbar = new MainToolbar(*m_images, this);
+    addToolBar(Qt::BottomToolBarArea, m_toolbar);
+
+    m_commonDialog = new CommonDialog(this);
+    m_navigator = new Navigator(this, m_area, m_toolbar, m_commonDialog);
+    connect(m_toolbar, &MainToolbar::buttonClicked, m_navigator, &Navigator::toolbarClicked);
+
+    buildMenus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+
+    QMenu* download = addMenu(bar, "DownL", "Download");
+    connect(addItem(download, "Web", QStringLiteral("QUORAX Website")), &QAction::triggered,
+            m_navigator, &Navigator::openDownloadFromMenu);
+
+    for (MarketKind kind :
+         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+        const GroupMenu group = groupMenu(kind);
+        QMenu* menu = addMenu(bar, group.name, group.caption);
+        const auto button = static_cast<qint16>(groupButton(kind));
+        for (const Instrument& instrument : menuInstruments(kind)) {
+            QAction* item =
+                addItem(menu, instrument.menuName, QString::fromUtf8(instrument.menuCaption));
+            const qint16 id = instrument.id;
+            connect(item, &QAction::triggered, m_navigator, [this, kind, button, id] {
+                m_navigator->openInstrumentWindow(kind, button, id);
+            });
+        }
+    }
+
+    QMenu* help = addMenu(bar, "Help", "Help");
+    connect(addItem(help, "QRXHELP", QStringLiteral("QUORAX Helpfile Contents")),
+            &QAction::triggered, m_navigator, &Navigator::openHelpFile);
+    connect(addItem(help, "About", QStringLiteral("About")), &QAction::triggered, this,
+            &MainWindow::showAbout);
+}
+
+bool MainWindow::load(const QString& executableFolder) {
+    appState().appFolder =
+        appFolderFrom(QDir::toNativeSeparators(executableFolder), QDir::separator());
+    sizeToScreen();
+    setWindowTitle(QStringLiteral("QUORAX"));
+
+    ForecastStartUp startUp(*m_navigator);
+    if (!startUp.openForecastFile())
+        return false;
+    if (!startUp.checkForecastDate()) {
+        endProgramNow(startUp.endStatus());
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::sizeToScreen() {
+    // The size of the screen, then maximised; left and top keep their design values, so
+    // restoring the window later gives it the screen's size.
+    resize(screenSize());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::showAbout() {
+    if (!m_about) {
+        m_about = new AboutBox(this);
+        m_about->load();
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Each child window runs its own close handling before the main window goes.
+    m_area->closeAllSubWindows();
+    if (!m_area->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace qrx

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qrx {
+
+/// The application-wide mouse pointer: one setting for every window of the program.
+enum class Pointer { Default, Busy };
+
+/// Busy shows the hourglass over every window until Default is set again. Setting the
+/// same pointer twice changes nothing: at most one override is in place.
+void setMousePointer(Pointer pointer);
+Pointer mousePointer();
+
+} // namespace qrx

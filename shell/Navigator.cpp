@@ -1,0 +1,205 @@
+#include "shell/Navigator.h"
+
+#include "shell/AppState.h"
+#include "shell/Attempt.h"
+#include "shell/CommonDialog.h"
+#include "shell/DownLoadWindow.h"
+#include "shell/MainToolbar.h"
+#include "shell/MousePointer.h"
+#include "shell/PendingEvents.h"
+#include "shell/ProgramEnd.h"
+#include "shell/StartUpWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <stdexcept>
+
+namespace qrx {
+
+namespace {
+
+constexpr int kDownloadButton = 2;
+constexpr int kHelpButton = 12;
+constexpr int kExitButton = 14;
+
+std::optional<MarketKind> marketOfButton(int index) {
+    for (MarketKind kind :
+         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+        if (groupButton(kind) == index)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+MarketView* asView(const QPointer<QWidget>& window) {
+    auto* view = dynamic_cast<MarketView*>(window.data());
+    if (!view)
+        throw std::runtime_error("no market window is open");
+    return view;
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget* mainWindow, QMdiArea* childArea, MainToolbar* toolbar,
+                     CommonDialog* commonDialog)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_area(childArea), m_toolbar(toolbar),
+      m_commonDialog(commonDialog) {
+    connect(m_area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub)
+            return;
+        if (auto* view = dynamic_cast<MarketView*>(sub->widget()))
+            attemptStep([view] { view->activateView(); });
+    });
+}
+
+void Navigator::setMarketWindowFactory(MarketWindowFactory factory) {
+    m_marketFactory = std::move(factory);
+}
+
+void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
+                                     qint16 instrumentId) {
+    QPointer<QWidget> shown;
+    attemptStep([] { setMousePointer(Pointer::Busy); });
+    attemptStep([this] { closeActiveChild(); });
+    attemptStep([&] { m_toolbar->setButtonEnabled(groupButtonIndex, false); });
+    attemptStep([] { runPendingEventsOnce(); });
+    attemptStep([&] { shown = showMarketWindow(window); });
+    for (int button : MainToolbar::kViewButtons) {
+        if (button != groupButtonIndex)
+            attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
+    }
+    attemptStep([&] { asView(shown)->resetView(); });
+    attemptStep([] { setMousePointer(Pointer::Busy); });
+    attemptStep([&] { appState().currentInstrumentId = instrumentId; });
+    attemptStep([&] { asView(shown)->bindInstrumentData(); });
+    attemptStep([&] { asView(shown)->plotNetProfit(); });
+    attemptStep([&] { asView(shown)->showSignalPanel(); });
+    attemptStep([] { setMousePointer(Pointer::Default); });
+}
+
+void Navigator::toolbarClicked(int index) {
+    if (index == kExitButton) {
+        // At once: no close handling of any window runs.
+        endProgramNow(kExitProgramStatus);
+        return;
+    }
+    attemptStep([] { setMousePointer(Pointer::Busy); });
+    attemptStep([this] { closeActiveChild(); });
+    try {
+        runToolbarView(index);
+    } catch (...) {
+        // A view that can't be shown ends the click there; the hourglass must not stay.
+        setMousePointer(Pointer::Default);
+    }
+}
+
+void Navigator::runToolbarView(int index) {
+    if (index == kHelpButton) {
+        m_toolbar->setButtonEnabled(kHelpButton, false);
+        runPendingEventsOnce();
+        openHelpFile();
+        enableViewButtons({2, 4, 6, 8, 10});
+        setMousePointer(Pointer::Default);
+        return;
+    }
+    const auto market = marketOfButton(index);
+    if (index != kDownloadButton && !market)
+        return;
+    m_toolbar->setButtonEnabled(index, false);
+    runPendingEventsOnce();
+    if (market)
+        showMarketWindow(*market);
+    else
+        showDownload();
+    for (int button : {2, 4, 6, 8, 10}) {
+        if (button != index)
+            m_toolbar->setButtonEnabled(button, true);
+    }
+    m_toolbar->setButtonEnabled(kHelpButton, true);
+}
+
+void Navigator::openDownloadFromMenu() {
+    attemptStep([this] { closeActiveChild(); });
+    attemptStep([this] { m_toolbar->setButtonEnabled(kDownloadButton, false); });
+    attemptStep([] { runPendingEventsOnce(); });
+    attemptStep([this] { showDownload(); });
+    for (int button : {4, 6, 8, 10, 12})
+        attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
+    attemptStep([] { setMousePointer(Pointer::Default); });
+}
+
+void Navigator::openHelpFile() {
+    m_commonDialog->setHelpFile(helpFilePath());
+    m_commonDialog->setHelpCommand(CommonDialog::kHelpContents);
+    m_commonDialog->showHelp();
+}
+
+StartUpWindow* Navigator::showStartUpWindow() {
+    auto* window = new StartUpWindow(m_mainWindow);
+    addChild(window, Qt::FramelessWindowHint);
+    window->load();
+    return window;
+}
+
+QWidget* Navigator::activeChild() const {
+    QMdiSubWindow* sub = m_area->currentSubWindow();
+    if (!sub) {
+        // Without focus in the application there is no current one; the one open child
+        // is still the active child of the main window.
+        for (QMdiSubWindow* candidate : m_area->subWindowList()) {
+            if (candidate->isVisible())
+                sub = candidate;
+        }
+    }
+    return sub ? sub->widget() : nullptr;
+}
+
+void Navigator::closeActiveChild() {
+    if (QWidget* child = activeChild())
+        closeChildWindow(child);
+}
+
+QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {
+    auto* sub = new QMdiSubWindow(nullptr, flags);
+    sub->setObjectName(widget->objectName() + QStringLiteral("Frame"));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(widget);
+    sub->setWindowTitle(widget->windowTitle());
+    m_area->addSubWindow(sub);
+    // Showing a child shows its frame too.
+    if (!m_mainWindow->isVisible())
+        m_mainWindow->show();
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    return sub;
+}
+
+void Navigator::showDownload() {
+    auto* window = new DownLoadWindow;
+    connect(window, &DownLoadWindow::closed, this, [this] {
+        attemptStep([this] { m_toolbar->setButtonEnabled(kDownloadButton, true); });
+    });
+    connect(window, &DownLoadWindow::okPressed, this, [this] { showStartUpWindow(); });
+    QMdiSubWindow* sub =
+        addChild(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->adjustSize();
+    sub->setFixedSize(sub->size());
+    window->load();
+}
+
+QWidget* Navigator::showMarketWindow(MarketKind kind) {
+    if (!m_marketFactory)
+        throw std::runtime_error("no market window is available");
+    QWidget* window = m_marketFactory(kind);
+    if (!window)
+        throw std::runtime_error("the market window could not be created");
+    addChild(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    return window;
+}
+
+void Navigator::enableViewButtons(std::initializer_list<int> buttons) {
+    for (int button : buttons)
+        m_toolbar->setButtonEnabled(button, true);
+}
+
+} // namespace qrx

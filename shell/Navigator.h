@@ -1,0 +1,69 @@
+#pragma once
+
+#include "shell/InstrumentCatalogue.h"
+#include "shell/MarketView.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace qrx {
+
+class CommonDialog;
+class MainToolbar;
+class StartUpWindow;
+
+/// The main window's commands that change its child window: the 24 instrument menu
+/// commands, the main toolbar's buttons, the Download menu's `Web` item and the help.
+/// At most one child is open at a time: every command first closes the active one.
+///
+/// The view buttons follow one rule: after a navigation command, the button of the view it
+/// opened is disabled and the other five are enabled. The download window enables its
+/// button again whenever it closes.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    Navigator(QWidget* mainWindow, QMdiArea* childArea, MainToolbar* toolbar,
+              CommonDialog* commonDialog);
+
+    /// The market windows' maker; until one is set, showing a market window fails (and
+    /// the commands pass over that step).
+    void setMarketWindowFactory(MarketWindowFactory factory);
+
+    /// Menu instrument command: every step attempted, a failing one passed over silently.
+    void openInstrumentWindow(MarketKind window, qint16 groupButton, qint16 instrumentId);
+    /// Click of a main toolbar button, by its 1-based index.
+    void toolbarClicked(int index);
+    /// The Download menu's `Web` item: every step attempted, failures passed over.
+    void openDownloadFromMenu();
+    /// Opens the help file at its contents; touches neither the child nor the toolbar.
+    void openHelpFile();
+
+    /// Creates and shows the start-up window `Main1` as the active child (its load runs).
+    StartUpWindow* showStartUpWindow();
+    /// The active child window's content (its sub-window's widget), or nullptr.
+    QWidget* activeChild() const;
+    /// Closes the active child window, which runs its own close handling; none, nothing.
+    void closeActiveChild();
+
+private:
+    QMdiSubWindow* addChild(QWidget* widget, Qt::WindowFlags flags);
+    /// Shows the download window; throws when it can't.
+    void showDownload();
+    /// Shows a new market window of a kind and returns it; throws when it can't.
+    QWidget* showMarketWindow(MarketKind kind);
+    void enableViewButtons(std::initializer_list<int> buttons);
+    /// The steps of a toolbar click after the first two.
+    void runToolbarView(int index);
+
+    QWidget* m_mainWindow;
+    QMdiArea* m_area;
+    MainToolbar* m_toolbar;
+    CommonDialog* m_commonDialog;
+    MarketWindowFactory m_marketFactory;
+};
+
+} // namespace qrx

@@ -1,0 +1,90 @@
+#include "shell/NoticeWindow.h"
+
+#include "shell/LegacyFonts.h"
+#include "shell/MousePointer.h"
+#include "shell/ScreenPlacement.h"
+#include "shell/Twips.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace qrx {
+
+namespace {
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kLightGrey(192, 192, 192);
+
+Qt::WindowFlags noticeFlags(bool controlBox) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
+    if (controlBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+} // namespace
+
+NoticeWindow::NoticeWindow(const NoticeContent& content, QWidget* parent)
+    : QDialog(parent, noticeFlags(content.controlBox)), m_content(content) {
+    setObjectName(content.objectName);
+    setWindowTitle(content.caption);
+    setModal(true);
+    setFixedSize(twipsSize(this, content.width, content.height));
+
+    auto* frame = new QGroupBox(QStringLiteral("Information"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    applyLegacyFont(frame, QLatin1String(kSansSerif), 12, false, kBlue);
+    frame->setGeometry(twipsRect(this, kNoticeFrameLeft, content.frameTop, kNoticeFrameWidth,
+                                 content.frameHeight));
+
+    for (const NoticePanel& panel : content.panels) {
+        auto* label = new QLabel(panel.text, frame);
+        label->setObjectName(panel.objectName);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(panel.height > 255);
+        label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        applyLegacyFont(label, QLatin1String(kSansSerif),
+                        panel.headline ? content.headlinePointSize : 8.25, true,
+                        panel.headline ? kRed : kBlue);
+        applyBackground(label, kLightGrey);
+        label->setGeometry(
+            twipsRect(this, kNoticePanelLeft, panel.top, kNoticePanelWidth, panel.height));
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("SSCommand1"));
+    ok->setFont(legacyFont(QLatin1String(kSansSerif), 8.25, false));
+    ok->setDefault(true);
+    ok->setGeometry(twipsRect(this, kNoticeButtonLeft, content.buttonTop, kNoticeButtonWidth,
+                              kNoticeButtonHeight));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void NoticeWindow::showModal(Notice notice, qint16 ageDays) {
+    NoticeWindow window(noticeContent(notice, ageDays));
+    window.load();
+    window.exec();
+}
+
+void NoticeWindow::load() {
+    if (m_content.centred)
+        move(centredOnScreen(size()));
+    else
+        move(twipsPoint(this, m_content.designPosition.x(), m_content.designPosition.y()));
+    if (m_content.setsDefaultPointer)
+        setMousePointer(Pointer::Default);
+}
+
+void NoticeWindow::keyPressEvent(QKeyEvent* event) {
+    // Only the OK button (and the clock notice's close box) ends a notice, not Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace qrx

@@ -1,0 +1,12 @@
+#include "shell/PendingEvents.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace qrx {
+
+void runPendingEventsOnce() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace qrx

@@ -1,0 +1,120 @@
+#include "shell/StartUpWindow.h"
+
+#include "shell/LegacyFonts.h"
+#include "shell/Pictures.h"
+#include "shell/Twips.h"
+#include "shell/WebAddress.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace qrx {
+
+namespace {
+const QColor kPanelBackground(0, 0, 80);
+const QColor kCaptionColor(0, 255, 255);
+const QColor kLightGrey(192, 192, 192);
+constexpr double kPanelShareOfMain = 0.79;
+} // namespace
+
+StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
+    : QWidget(parent), m_mainWindow(mainWindow) {
+    setObjectName(QStringLiteral("Main1"));
+    setWindowTitle(QString());
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("SSPanel1"));
+    m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    applyBackground(m_panel, kPanelBackground);
+    m_panel->setGeometry(0, 0, width(), twipsY(this, 6495));
+
+    auto* image = new QLabel(m_panel);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setFrameStyle(QFrame::Box | QFrame::Plain);
+    image->setLineWidth(1);
+    image->setScaledContents(true);
+    image->setGeometry(twipsRect(this, 600, 1680, 6855, 3975));
+    image->setPixmap(pictures::startUpPicture(image->size()));
+    image->setAccessibleName(QStringLiteral("QUORAX neural network picture"));
+
+    buildStatusBar();
+
+    auto* logo = new QLabel(m_panel);
+    logo->setObjectName(QStringLiteral("Picture1"));
+    logo->setGeometry(twipsRect(this, 7560, 3480, 3855, 855));
+    logo->setPixmap(pictures::logoPicture(logo->size()));
+    logo->setAccessibleName(QStringLiteral("QUORAX"));
+
+    m_credit = addCaption("Label1", 9120, 4680, QString());
+    addCaption("Label2", 8535, 4920, QStringLiteral("Artificial Neural Network"));
+    addCaption("Label3", 8265, 5160, QStringLiteral("Financial Forecasting Systems  "));
+
+    auto* web = new QLabel(QLatin1String(kProductWebAddress), m_panel);
+    web->setObjectName(QStringLiteral("SSPanel2"));
+    web->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    web->setAlignment(Qt::AlignCenter);
+    applyLegacyFont(web, QLatin1String(kSansSerif), 8.25, false, Qt::black);
+    applyBackground(web, kLightGrey);
+    web->setGeometry(twipsRect(this, 8280, 5400, 2415, 285));
+}
+
+QString StartUpWindow::creditLine() {
+    return QStringLiteral("Example build - every name is fictional");
+}
+
+void StartUpWindow::buildStatusBar() {
+    m_statusBar = new QStatusBar(m_panel);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    applyLegacyFont(m_statusBar, QLatin1String(kSansSerif), 8.25, false, Qt::black);
+    applyBackground(m_statusBar, kLightGrey);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    auto addPanel = [this](const char* name, const QString& text, bool permanent) {
+        auto* panel = new QLabel(text, m_statusBar);
+        panel->setObjectName(QLatin1String(name));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (permanent)
+            m_statusBar->addPermanentWidget(panel);
+        else
+            m_statusBar->addWidget(panel, 1);
+    };
+    addPanel("StatusBar1Panel1", QStringLiteral("Initializing QUORAX please wait ..."), false);
+    addPanel("StatusBar1Panel2", locale.toString(now.date(), QLocale::ShortFormat), true);
+    addPanel("StatusBar1Panel3", locale.toString(now.time(), QLocale::ShortFormat), true);
+    m_statusBar->setGeometry(twipsRect(this, 600, 5760, 6855, 375));
+    m_statusBar->hide();
+}
+
+QLabel* StartUpWindow::addCaption(const char* name, int left, int top, const QString& text) {
+    auto* label = new QLabel(text, m_panel);
+    label->setObjectName(QLatin1String(name));
+    applyLegacyFont(label, QLatin1String(kSmallFonts), 6.75, true, kCaptionColor);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    label->setAlignment(Qt::AlignCenter);
+    label->move(twipsPoint(this, left, top));
+    label->adjustSize();
+    return label;
+}
+
+void StartUpWindow::load() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->showMaximized();
+    const int mainHeight = m_mainWindow ? m_mainWindow->frameGeometry().height() : height();
+    m_panel->setFixedHeight(
+        static_cast<int>(static_cast<float>(mainHeight) * static_cast<float>(kPanelShareOfMain)));
+    m_credit->setText(creditLine());
+    m_credit->adjustSize();
+}
+
+void StartUpWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_panel->setFixedWidth(width());
+}
+
+} // namespace qrx

@@ -1,0 +1,392 @@
+// The main window's menus and toolbar on real windows, with market windows stood in for
+// by a fake that records the calls the navigation makes on it.
+
+#include "ModalCloser.h"
+#include "TempDir.h"
+#include "shell/AboutBox.h"
+#include "shell/AppState.h"
+#include "shell/CommonDialog.h"
+#include "shell/DownLoadWindow.h"
+#include "shell/HelpViewer.h"
+#include "shell/InstrumentCatalogue.h"
+#include "shell/LegacyFonts.h"
+#include "shell/MainToolbar.h"
+#include "shell/MainWindow.h"
+#include "shell/MarketView.h"
+#include "shell/Navigator.h"
+#include "shell/ProgramEnd.h"
+#include "shell/StartUpWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+QStringList g_calls;
+QString g_failing; ///< a refresh routine that throws
+
+/// A market window that records every call of the navigation on it.
+class FakeMarketWindow : public QWidget, public qrx::MarketView {
+public:
+    explicit FakeMarketWindow(qrx::MarketKind kind) {
+        setObjectName(qrx::marketObjectName(kind));
+        g_calls << QStringLiteral("load ") + objectName();
+    }
+    void activateView() override { record(QStringLiteral("activate")); }
+    void resetView() override { record(QStringLiteral("resetView")); }
+    void bindInstrumentData() override {
+        record(QStringLiteral("bind %1").arg(qrx::appState().currentInstrumentId));
+    }
+    void plotNetProfit() override { record(QStringLiteral("plot")); }
+    void showSignalPanel() override { record(QStringLiteral("signal")); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        g_calls << QStringLiteral("unload ") + objectName();
+        event->accept();
+    }
+
+private:
+    void record(const QString& call) {
+        if (call.startsWith(g_failing) && !g_failing.isEmpty())
+            throw std::runtime_error("failing on purpose");
+        g_calls << call;
+    }
+};
+
+QStringList disabledViewButtons(const qrx::MainWindow& window) {
+    QStringList disabled;
+    for (int b : qrx::MainToolbar::kViewButtons)
+        if (!window.toolbar()->isButtonEnabled(b))
+            disabled << QString::number(b);
+    return disabled;
+}
+
+QString activeName(const qrx::MainWindow& window) {
+    QWidget* child = window.navigator().activeChild();
+    return child ? child->objectName() : QString();
+}
+
+QAction* menuItem(const qrx::MainWindow& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QLatin1String(name));
+    if (!action)
+        qFatal("no menu item %s", name);
+    return action;
+}
+
+} // namespace
+
+class NavigationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qrx::registerLegacyFontSubstitutes(); }
+
+    void init() {
+        qrx::resetAppState();
+        g_calls.clear();
+        g_failing.clear();
+        m_folder = std::make_unique<TempDir>();
+        qrx::appState().appFolder = m_folder->path() + QLatin1Char('/');
+        m_window = std::make_unique<qrx::MainWindow>();
+        m_window->navigator().setMarketWindowFactory(
+            [](qrx::MarketKind kind) -> QWidget* { return new FakeMarketWindow(kind); });
+        m_window->navigator().showStartUpWindow();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_folder.reset();
+    }
+
+    void menuBarHoldsSixMenusInOrder() {
+        QStringList menus;
+        for (QAction* action : m_window->menuBar()->actions()) {
+            QMenu* menu = action->menu();
+            QStringList items;
+            for (QAction* item : menu->actions())
+                items << item->objectName() + QLatin1Char('=') +
+                             item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            menus << menu->objectName() + QLatin1Char('=') + menu->title() + QLatin1Char(':') +
+                         items.join(QLatin1Char(','));
+            for (QAction* item : menu->actions())
+                QVERIFY(item->shortcut().isEmpty());
+        }
+        QCOMPARE(menus,
+                 QStringList({
+                     "DownL=Download:Web=QUORAX Website",
+                     "Currencies=Currencies:DEM=US$-DM,JPY=US$-JPY,GBP=GBP-US$,NZD=NZ$-US$,"
+                     "CHF=US$-CHF,AUD=AU$-US$",
+                     "Indices=Indices:SP500=S&P 500,DAX=DAX 40,FTSE=FTSE 100,AEX=AEX,"
+                     "AORD=ALL Ordinaries,NZ40=NZ 40",
+                     "NYSE=Stocks NYSE:mnuKO=KO,mnuMO=MO,mnuGE=GE,mnuIBM=IBM,mnuXon=XON,"
+                     "mnuWMT=WMT",
+                     "Nasdaq=Stocks Nasdaq:mnuORCL=ORCL,mnuCOMS=COMS,mnuCSCO=CSCO,mnuWCOM=WCOM,"
+                     "mnuINTC=INTC,mnuMSFT=MSFT",
+                     "Help=Help:QRXHELP=QUORAX Helpfile Contents,About=About",
+                 }));
+    }
+
+    void toolbarHoldsFourteenButtons() {
+        qrx::MainToolbar* bar = m_window->toolbar();
+        QCOMPARE(bar->objectName(), QStringLiteral("Toolbar1"));
+        QCOMPARE(m_window->toolBarArea(bar), Qt::BottomToolBarArea);
+        QCOMPARE(bar->actions().size(), 14);
+        const QStringList expected{
+            "", "Down Load|Down Load Information",
+            "", "Currency Networks|US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ",
+            "", "Index Networks|S&P500  DAX  FTSE100  NZ40  AEX  ALLORD.",
+            "", "Stocks  NYSE|KO - MO - GE - IBM - XON - WMT",
+            "", "Stocks Nasdaq|ORCL - COMS - CSCO - WCOM - INTC - MSFT",
+            "", "Help Files|",
+            "", "EXIT Program|Exit Program"};
+        for (int index = 1; index <= 14; ++index) {
+            QAction* button = bar->button(index);
+            QCOMPARE(bar->actions().at(index - 1), button);
+            QCOMPARE(button->isSeparator(), index % 2 == 1);
+            QVERIFY(button->isEnabled());
+            if (button->isSeparator())
+                continue;
+            auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(button));
+            QVERIFY(widget);
+            QVERIFY(!widget->icon().isNull());
+            const QString tip = index == 12 ? QString() : button->toolTip();
+            QCOMPARE(widget->text() + QLatin1Char('|') + tip, expected.at(index - 1));
+        }
+        // The Help Files button shows no tooltip, not even its caption.
+        auto sendToolTip = [](QWidget* widget) {
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(widget, &tip);
+        };
+        m_window->show();
+        QToolTip::hideText();
+        sendToolTip(bar->widgetForAction(bar->button(12)));
+        QVERIFY(!QToolTip::isVisible());
+        sendToolTip(bar->widgetForAction(bar->button(2)));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Down Load Information"));
+        QToolTip::hideText();
+        QCOMPARE(bar->height(), qRound(870 * bar->logicalDpiY() / 1440.0));
+    }
+
+    void everyInstrumentItemOpensItsWindowWithTheInstrument() {
+        for (const qrx::Instrument& instrument : qrx::instruments()) {
+            const QString label = QString::fromLatin1(instrument.menuName);
+            g_calls.clear();
+            menuItem(*m_window, instrument.menuName)->trigger();
+            const QString window = qrx::marketObjectName(instrument.window);
+            QVERIFY2(activeName(*m_window) == window, qPrintable(label));
+            QCOMPARE(qrx::appState().currentInstrumentId, instrument.id);
+            QCOMPARE(disabledViewButtons(*m_window),
+                     QStringList{QString::number(qrx::groupButton(instrument.window))});
+            // The old child went first; the refresh cycle ran in order on the new one.
+            const int load = static_cast<int>(g_calls.indexOf(QStringLiteral("load ") + window));
+            QVERIFY2(load >= 0, qPrintable(label));
+            for (int i = load; i < g_calls.size(); ++i)
+                QVERIFY2(!g_calls.at(i).startsWith(QStringLiteral("unload")), qPrintable(label));
+            const QStringList tail = g_calls.mid(g_calls.size() - 4);
+            QCOMPARE(tail, QStringList({"resetView", QStringLiteral("bind %1").arg(instrument.id),
+                                        "plot", "signal"}));
+            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+            QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+        }
+    }
+
+    void usChfSelectsIdTwelveInTheCurrencyWindow() {
+        menuItem(*m_window, "CHF")->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(12));
+    }
+
+    void sameWindowAgainUnloadsAndReloadsIt() {
+        menuItem(*m_window, "mnuKO")->trigger();
+        g_calls.clear();
+        menuItem(*m_window, "mnuMO")->trigger();
+        QCOMPARE(g_calls.mid(0, 2), QStringList({"unload Nyse1", "load Nyse1"}));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(14));
+    }
+
+    void failingRoutineIsPassedOver() {
+        g_failing = QStringLiteral("bind");
+        menuItem(*m_window, "mnuIBM")->trigger();
+        QVERIFY(!g_calls.contains(QStringLiteral("bind 16")));
+        QCOMPARE(g_calls.mid(g_calls.size() - 2), QStringList({"plot", "signal"}));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(16));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    void withoutMarketWindowsTheCommandStillSetsButtonsAndPointer() {
+        m_window->navigator().setMarketWindowFactory({});
+        menuItem(*m_window, "DAX")->trigger();
+        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(6));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"6"});
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    void viewButtonOpensWindowWithoutSelection() {
+        qrx::appState().currentInstrumentId = 3;
+        m_window->toolbar()->button(8)->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Nyse1"));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(3));
+        QVERIFY(!g_calls.contains(QStringLiteral("resetView")));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"8"});
+        // The window shown clears the pointer on activation; the fake doesn't, so the
+        // hourglass set by the click is still the click's.
+        qrx::appState().currentInstrumentId = 0;
+    }
+
+    void helpFilesButtonClosesChildAndStaysDisabled() {
+        menuItem(*m_window, "mnuKO")->trigger();
+        m_window->toolbar()->button(12)->trigger();
+        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
+        QVERIFY(m_window->commonDialog()->viewer()->isVisible());
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        menuItem(*m_window, "mnuORCL")->trigger();
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"10"});
+    }
+
+    void helpItemLeavesChildAndButtonsAlone() {
+        menuItem(*m_window, "GBP")->trigger();
+        menuItem(*m_window, "QRXHELP")->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
+        QCOMPARE(m_window->commonDialog()->helpFile(), qrx::appState().appFolder + "QUORAX.hlp");
+        QCOMPARE(m_window->commonDialog()->helpCommand(), 3);
+    }
+
+    void missingHelpFileIsReportedByTheViewer() {
+        menuItem(*m_window, "QRXHELP")->trigger();
+        qrx::HelpViewer* viewer = m_window->commonDialog()->viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        const QString text = viewer->browser()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("can't be opened")), qPrintable(text));
+        QVERIFY(text.contains(qrx::helpFilePath()));
+        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList());
+    }
+
+    void helpFileIsShownAtItsContents() {
+        QFile::copy(QStringLiteral(QRX_HELP_SOURCE), qrx::helpFilePath());
+        m_window->toolbar()->button(12)->trigger();
+        const QString text = m_window->commonDialog()->viewer()->browser()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Contents")), qPrintable(text.left(200)));
+        QVERIFY(text.contains(QStringLiteral("Updating the forecast file")));
+    }
+
+    void webItemShowsDownloadAndOkBringsBackStartUpWindow() {
+        menuItem(*m_window, "Web")->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("DownLoad"));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"2"});
+        auto* download = m_window->findChild<qrx::DownLoadWindow*>(QStringLiteral("DownLoad"));
+        QCOMPARE(download->parentWidget()->windowTitle(),
+                 QStringLiteral("Down Load from QUORAX Website"));
+
+        // Web again: the open window closes (button 2 enabled) and opens afresh.
+        int enabledByClose = 0;
+        connect(m_window->toolbar()->button(2), &QAction::changed, this, [&] {
+            if (m_window->toolbar()->isButtonEnabled(2))
+                ++enabledByClose;
+        });
+        menuItem(*m_window, "Web")->trigger();
+        QCOMPARE(enabledByClose, 1);
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"2"});
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+
+        auto* current = qobject_cast<qrx::DownLoadWindow*>(m_window->navigator().activeChild());
+        QVERIFY(current);
+        current->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList());
+    }
+
+    void downloadTextsAndPlace() {
+        m_window->show();
+        m_window->toolbar()->button(2)->trigger();
+        auto* download = qobject_cast<qrx::DownLoadWindow*>(m_window->navigator().activeChild());
+        QVERIFY(download);
+        QCOMPARE(download->findChild<QLabel*>(QStringLiteral("SSPanel1"))->text(),
+                 QStringLiteral("4 Easy Steps for Connection to Download."));
+        QCOMPARE(download->findChild<QLabel*>(QStringLiteral("SSPanel2(0)"))->text(),
+                 QStringLiteral("1. Open Your Internet Connection And Use Your Browser. "));
+        QVERIFY(download->findChild<QLabel*>(QStringLiteral("SSPanel2(1)"))
+                    ->text()
+                    .startsWith(QStringLiteral("2. Connect to http://www.quorax.example")));
+        QCOMPARE(download->findChild<QLabel*>(QStringLiteral("SSPanel2(2)"))->text(),
+                 QStringLiteral("3. Go to the Download Area 'Download QRX.NTW'."));
+        QVERIFY(download->findChild<QLabel*>(QStringLiteral("SSPanel2(3)"))
+                    ->text()
+                    .startsWith(QStringLiteral(
+                        "4. Download the newest File named ' QRXmmddyy.ZIP ' where")));
+        QWidget* frame = download->parentWidget();
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QCOMPARE(frame->pos(), QPoint(screen.width() / 2 - frame->width() / 2,
+                                      screen.height() / 3 - frame->height() / 2));
+        // A navigation command closes it and enables its button before disabling its own.
+        menuItem(*m_window, "AEX")->trigger();
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"6"});
+    }
+
+    void aboutBoxIsModelessAndSingle() {
+        menuItem(*m_window, "About")->trigger();
+        menuItem(*m_window, "About")->trigger();
+        const auto boxes = m_window->findChildren<qrx::AboutBox*>();
+        QCOMPARE(boxes.size(), 1);
+        qrx::AboutBox* box = boxes.first();
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->objectName(), QStringLiteral("About1"));
+        QCOMPARE(box->windowTitle(), QStringLiteral(" "));
+        QCOMPARE(box->findChild<QLabel*>("Label1")->text(),
+                 QStringLiteral("Artificial Neural Network"));
+        QCOMPARE(box->findChild<QLabel*>("Label2")->text(),
+                 QStringLiteral("Financial Forecasting Systems"));
+        QCOMPARE(qrx::AboutBox::contactLines().size(), 17);
+        for (const QString& line : qrx::AboutBox::contactLines())
+            QVERIFY2(!line.contains(QLatin1Char('@')) || line.endsWith(QStringLiteral(".example")),
+                     qPrintable(line));
+        // Closing by the window system is refused; the OK button closes it.
+        box->close();
+        QVERIFY(box->isVisible());
+        QPointer<qrx::AboutBox> guard(box);
+        box->findChild<QPushButton*>(QStringLiteral("Command3D1"))->click();
+        QVERIFY(!box->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        menuItem(*m_window, "About")->trigger();
+        QCOMPARE(m_window->findChildren<qrx::AboutBox*>().size(), 1);
+    }
+
+    void exitProgramEndsAtOnce() {
+        menuItem(*m_window, "mnuKO")->trigger();
+        g_calls.clear();
+        std::optional<int> status;
+        auto previous = qrx::setProgramEndHandler([&](int s) { status = s; });
+        m_window->toolbar()->button(14)->trigger();
+        qrx::setProgramEndHandler(previous);
+        QCOMPARE(status, std::optional<int>(0));
+        QVERIFY(g_calls.isEmpty()); // no window's close handling ran
+    }
+
+private:
+    std::unique_ptr<TempDir> m_folder;
+    std::unique_ptr<qrx::MainWindow> m_window;
+};
+
+QTEST_MAIN(NavigationTest)
+#include "NavigationTest.moc"
