@@ -66,8 +66,21 @@ struct DatabaseContent {
     DateTime created{};
 };
 
-/// The bytes of a Jet 3 file holding the given tables. Throws std::invalid_argument when
-/// the content can't be written (a value that does not fit its column, an index on text).
+/// The bytes of a Jet 3 file holding the given tables, laid out as Access 97 lays them out:
+/// header page, free-page map, MSysObjects/MSysACEs/MSysQueries/MSysRelationships, then per
+/// table its definition, usage maps, data pages, long-value pages and index B-trees.
+///
+/// Cells by column type: Boolean takes bool (never Null); Byte, Integer and Long take
+/// std::int64_t within range; Currency takes Currency; Single and Double take double or
+/// std::int64_t (finite); DateTime takes DateTime (years 100 to 9999); Text and Memo take
+/// UTF-8 std::string that code page 1252 can represent (Text up to its textLength).
+/// Memos up to 1024 bytes stay in the row unless the row would pass 2012 bytes; longer
+/// ones go to one LVAL row or a chain of them.
+///
+/// Throws std::invalid_argument, naming the table and the column, index or row, when the
+/// content can't be written: a value that does not fit its column, text outside code page
+/// 1252, an unknown or text index column, a repeated key in a unique index, a row wider
+/// than a page, a name Jet would refuse.
 std::vector<std::uint8_t> buildJet3(const DatabaseContent& content);
 
 /// Writes buildJet3(content) to a file; throws std::runtime_error naming the file on failure.

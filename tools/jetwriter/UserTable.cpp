@@ -99,10 +99,15 @@ std::string checkedName(const std::string& name, const std::string& what) {
         throw std::invalid_argument(what + ": the name is not representable in code page 1252");
     if (bytes->empty() || bytes->size() > UserTable::kMaxNameLength)
         throw std::invalid_argument(what + ": a name needs 1 to 64 characters");
+    // Jet's own rules for object names.
     for (char c : *bytes) {
         if (static_cast<unsigned char>(c) < 0x20)
             throw std::invalid_argument(what + ": the name holds a control character");
+        if (c == '.' || c == '!' || c == '`' || c == '[' || c == ']')
+            throw std::invalid_argument(what + ": a name cannot hold . ! ` [ or ]");
     }
+    if (bytes->front() == ' ')
+        throw std::invalid_argument(what + ": a name cannot start with a space");
     return *bytes;
 }
 
