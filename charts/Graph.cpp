@@ -19,8 +19,12 @@ QColor seriesColour(const ChartState& state) {
     return state.intSetting(ChartProperty::Palette) == 2 ? kAlternateSeries : kStandardSeries;
 }
 
-QPen seriesPen(const ChartState& state, const QColor& colour) {
-    return QPen(colour, state.intSetting(ChartProperty::ThickLines) != 0 ? 2.0 : 1.0);
+// Thick lines widen the pen where the points are spread out. A series with more points
+// than the widget has pixels across is a solid band either way, and a one-pixel stroke
+// draws it many times faster.
+QPen seriesPen(const ChartState& state, const QColor& colour, bool dense) {
+    const bool thick = state.intSetting(ChartProperty::ThickLines) != 0 && !dense;
+    return QPen(colour, thick ? 2.0 : 1.0);
 }
 
 // Labels every labelStep points and ticks every tickStep points, both from the first.
@@ -123,7 +127,8 @@ void Graph::addSeries(const ChartState& state, const QColor& colour) {
         values.append(value);
     }
 
-    const QPen pen = seriesPen(state, colour);
+    const bool dense = count > width();
+    const QPen pen = seriesPen(state, colour, dense);
     QCPAbstractPlottable* series = nullptr;
     if (bars) {
         auto* barSeries = new QCPBars(xAxis, yAxis);
@@ -138,7 +143,8 @@ void Graph::addSeries(const ChartState& state, const QColor& colour) {
         if (state.kind() == ChartKind::Area) {
             QColor fill = colour;
             fill.setAlpha(110);
-            graph->setBrush(fill); // filled down to the zero line
+            graph->setBrush(fill);             // filled down to the zero line
+            graph->setAntialiasedFill(!dense); // smoothing a dense fill costs much, shows little
         }
         if (state.intSetting(ChartProperty::MarkerStyle) != 0)
             graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));

@@ -1,13 +1,15 @@
 #include "charts/StatisticChartHooks.h"
 
-#include <QApplication>
+#include "shell/MousePointer.h"
+
 #include <QMessageBox>
 #include <QPointer>
 
 namespace qrx {
 
 void showNoGraphMessage(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+    // The application's title, as the main window shows it.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QUORAX"),
                     QString::fromLatin1(kNoGraphMessage), QMessageBox::Ok, parent);
     box.exec();
 }
@@ -16,16 +18,8 @@ StatisticChartHooks windowStatisticChartHooks(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     StatisticChartHooks hooks;
     hooks.showNoGraphMessage = [owner] { showNoGraphMessage(owner.data()); };
-    hooks.setBusyPointer = [] {
-        if (QGuiApplication::overrideCursor())
-            QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
-        else
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    hooks.setDefaultPointer = [] {
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    };
+    hooks.setBusyPointer = [] { setMousePointer(Pointer::Busy); };
+    hooks.setDefaultPointer = [] { setMousePointer(Pointer::Default); };
     return hooks;
 }
 

@@ -1,7 +1,14 @@
+#include "ChartWindow.h"
+
 #include "charts/Graph.h"
+#include "charts/NetProfitChart.h"
+#include "charts/StatisticChartHooks.h"
 
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -55,6 +62,8 @@ private slots:
     void labelsTheAxisAtTheRoundedSpacing();
     void chartWithoutPointsDrawsBlank();
     void pointingShowsTheNearestPoint();
+    void netProfitChartDrawsOrStaysBlank();
+    void refusalShowsTheNoGraphMessage();
 };
 
 void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
@@ -165,6 +174,53 @@ void GraphTest::pointingShowsTheNearestPoint() {
     const int atThree = int(graph.xAxis->coordToPixel(2.8));
     QCOMPARE(graph.toolTipAt(QPoint(atThree, y)), QStringLiteral("P3: 3.0000"));
     QCOMPARE(graph.toolTipAt(QPoint(1, 1)), QString()); // outside the plot area
+}
+
+// The net-profit chart of an instrument with rows and a name draws; one without a name
+// draws blank, with no error.
+void GraphTest::netProfitChartDrawsOrStaysBlank() {
+    forecastwriter::ForecastFixture fixture;
+    fixture.addName(16, "IBM");
+    fixture.addInstrumentDays(16, QDate(2000, 1, 1), 40);
+    fixture.addInstrumentDays(17, QDate(2000, 1, 1), 40);
+    ChartWindow window(fixture);
+    Graph graph;
+    graph.resize(457, 297);
+
+    window.bind(16);
+    plotNetProfit(window.data1, window.state, window.names(), 16, graph, QLocale::c());
+    QCOMPARE(colourCount(graph), 1); // not drawn until draw mode 2
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QVERIFY(colourCount(graph) > 2);
+    QCOMPARE(graph.accessibleName(), QStringLiteral("IBM - Net Profit"));
+
+    graph.setProperty(ChartProperty::DrawMode, 1);
+    window.bind(17);
+    plotNetProfit(window.data1, window.state, window.names(), 17, graph, QLocale::c());
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QVERIFY(graph.isBlank());
+    QCOMPARE(colourCount(graph), 1);
+}
+
+void GraphTest::refusalShowsTheNoGraphMessage() {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QList<QAbstractButton*> buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        buttons = box->buttons();
+        QCOMPARE(box->standardButton(buttons.value(0)), QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->click();
+    });
+    showNoGraphMessage(nullptr); // returns once the box is closed
+    QCOMPARE(text, QStringLiteral("No Graph For This Data Set"));
+    QCOMPARE(title, QStringLiteral("QUORAX"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons.size(), 1);
 }
 
 QTEST_MAIN(GraphTest)
