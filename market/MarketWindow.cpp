@@ -159,6 +159,10 @@ void MarketWindow::buildControls() {
     m_adviceGrid->setStoredColumns(adviceGridColumns());
     applyLegacyFont(m_adviceGrid->view(), QLatin1String(kSansSerif), 9.75, false, kCyan);
     setGridColours(m_adviceGrid, Qt::black, kCyan);
+    // The stored layout already has the widths and row height that the signal panel sets
+    // in every cycle, so the grids look the same before and after it.
+    m_adviceGrid->setColumnWidth(0, 3900);
+    m_adviceGrid->setRowHeight(250);
     m_adviceGrid->setDataSource(m_data2);
     place(m_adviceGrid, 120, 240, 4215, 1575);
     m_adviceGrid->hide();
@@ -195,6 +199,7 @@ void MarketWindow::buildControls() {
     applyLegacyFont(m_statisticsGrid->view(), QLatin1String(kSansSerif), 8.25, true,
                     palette().color(QPalette::WindowText));
     setGridColours(m_statisticsGrid, kLightGrey, palette().color(QPalette::WindowText));
+    m_statisticsGrid->setColumnWidth(11, 1200); // PosTrdRatio
     m_statisticsGrid->setDataSource(m_data1);
     place(m_statisticsGrid, 120, 240, 11415, 1695);
     m_statisticsGrid->hide();
