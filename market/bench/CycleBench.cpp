@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,27 +42,39 @@ double elapsedMs(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The user-interface thread's own processor time: on a busy machine the wall clock also
+// counts the time other programs had the processor.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 struct Timing {
     int id = 0;
     int rows = 0;
-    double reset = 0;   ///< ResetView alone (two passes of pending events)
-    double toGrids = 0; ///< ResetView to the filled grids
-    double whole = 0;   ///< the whole cycle, chart and signal panel included
+    double reset = 0;      ///< ResetView alone (two passes of pending events)
+    double toGrids = 0;    ///< ResetView to the filled grids
+    double toGridsCpu = 0; ///< the same in processor time of the thread
+    double whole = 0;      ///< the whole cycle, chart and signal panel included
 };
 
 Timing timeInstrument(MarketWindow& window, const Instrument& instrument, int repeat) {
     std::vector<double> reset;
     std::vector<double> toGrids;
+    std::vector<double> toGridsCpu;
     std::vector<double> whole;
     Timing timing{instrument.id};
     for (int i = 0; i < repeat; ++i) {
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         window.resetView();
         reset.push_back(elapsedMs(timer));
         appState().currentInstrumentId = instrument.id;
         window.bindInstrumentData();
         toGrids.push_back(elapsedMs(timer));
+        toGridsCpu.push_back(threadCpuMs() - cpuStart);
         window.plotNetProfit();
         window.showSignalPanel();
         whole.push_back(elapsedMs(timer));
@@ -69,6 +82,7 @@ Timing timeInstrument(MarketWindow& window, const Instrument& instrument, int re
     }
     timing.reset = median(reset);
     timing.toGrids = median(toGrids);
+    timing.toGridsCpu = median(toGridsCpu);
     timing.whole = median(whole);
     return timing;
 }
@@ -107,17 +121,18 @@ int main(int argc, char* argv[]) {
         std::printf("first cycle (file load included): %.2f ms\n", elapsedMs(first));
 
         std::vector<Timing> timings;
-        std::printf("%4s %6s %12s %12s %12s\n", "id", "rows", "reset ms", "to grids ms",
-                    "whole ms");
+        std::printf("%4s %6s %10s %12s %12s %10s\n", "id", "rows", "reset ms", "to grids ms",
+                    "(cpu ms)", "whole ms");
         for (const Instrument& instrument : instruments()) {
             const Timing t = timeInstrument(*windows[instrument.window], instrument, repeat);
-            std::printf("%4d %6d %12.3f %12.3f %12.3f\n", t.id, t.rows, t.reset, t.toGrids,
-                        t.whole);
+            std::printf("%4d %6d %10.3f %12.3f %12.3f %10.3f\n", t.id, t.rows, t.reset, t.toGrids,
+                        t.toGridsCpu, t.whole);
             timings.push_back(t);
         }
-        std::vector<double> toGrids, whole;
+        std::vector<double> toGrids, toGridsCpu, whole;
         for (const Timing& t : timings) {
             toGrids.push_back(t.toGrids);
+            toGridsCpu.push_back(t.toGridsCpu);
             whole.push_back(t.whole);
         }
         const auto slowest =
@@ -128,6 +143,9 @@ int main(int argc, char* argv[]) {
                     qPrintable(QGuiApplication::platformName()), repeat);
         std::printf("ResetView to filled grids: median %.3f ms, slowest id %d (%d rows) %.3f ms\n",
                     median(toGrids), slowest->id, slowest->rows, slowest->toGrids);
+        std::printf(
+            "ResetView to filled grids, thread processor time: median %.3f ms, max %.3f ms\n",
+            median(toGridsCpu), *std::max_element(toGridsCpu.begin(), toGridsCpu.end()));
         std::printf("whole cycle: median %.3f ms, max %.3f ms\n", median(whole),
                     *std::max_element(whole.begin(), whole.end()));
     } catch (const std::exception& error) {
