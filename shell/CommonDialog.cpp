@@ -1,6 +1,7 @@
 #include "shell/CommonDialog.h"
 
 #include "shell/HelpViewer.h"
+#include "shell/ScreenPlacement.h"
 
 namespace qrx {
 
@@ -10,8 +11,10 @@ CommonDialog::CommonDialog(QWidget* viewerParent)
 }
 
 void CommonDialog::showHelp() {
-    if (!m_viewer)
+    if (!m_viewer) {
         m_viewer = new HelpViewer(m_viewerParent);
+        m_viewer->move(centredOnScreen(m_viewer->size()));
+    }
     // Every command this program gives is the contents command; any other opens the
     // file at its top as well, which is where the contents stand.
     m_viewer->showContents(m_helpFile);

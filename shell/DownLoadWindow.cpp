@@ -50,6 +50,7 @@ DownLoadWindow::DownLoadWindow(QWidget* parent) : QWidget(parent) {
         step->setTextFormat(Qt::PlainText);
         step->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         step->setWordWrap(element == 3);
+        step->setIndent(4);
         step->setFrameStyle(QFrame::Panel | QFrame::Raised);
         applyLegacyFont(step, QLatin1String(kSansSerif), 8.25, true, kBlue);
         applyBackground(step, kLightGrey);

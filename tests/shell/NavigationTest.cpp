@@ -326,7 +326,7 @@ private slots:
                  QStringLiteral("1. Open Your Internet Connection And Use Your Browser. "));
         QVERIFY(download->findChild<QLabel*>(QStringLiteral("SSPanel2(1)"))
                     ->text()
-                    .startsWith(QStringLiteral("2. Connect to http://www.quorax.example")));
+                    .startsWith(QStringLiteral("2. Connect to http://quorax.example")));
         QCOMPARE(download->findChild<QLabel*>(QStringLiteral("SSPanel2(2)"))->text(),
                  QStringLiteral("3. Go to the Download Area 'Download QRX.NTW'."));
         QVERIFY(download->findChild<QLabel*>(QStringLiteral("SSPanel2(3)"))

@@ -347,8 +347,8 @@ private slots:
             const char* caption;
             QStringList panels; ///< "name=text", top to bottom
         };
-        const QString site = QStringLiteral(
-            "SSPanel2=You Get The File From The Download Site at www.quorax.example ");
+        const QString site =
+            QStringLiteral("SSPanel2=You Get The File From The Download Site at quorax.example ");
         const QString fileName =
             QStringLiteral("SSPanel3=Name Of The File: QRXmmddyy.zip (mmddyy : date of the file)");
         const QString unzip = QStringLiteral(

@@ -1,0 +1,77 @@
+// Takes screenshots of the program's real windows on an X display (run under Xvfb), for a
+// person to compare with the intended layouts. Not a test: it checks nothing itself.
+//
+//   shell_screenshots FOLDER PREFIX   runs the start-up on FOLDER/QRX.ntw, grabbing the
+//                                     screen under each notice and after the start-up,
+//                                     then the download window, the about box and help.
+//   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
+
+#include "ModalCloser.h"
+#include "shell/AboutBox.h"
+#include "shell/LegacyFonts.h"
+#include "shell/MainToolbar.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigator.h"
+#include "shell/ProgramEnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+void grab(const QString& file) {
+    QTest::qWait(400);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (!shot.save(file))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--grab")) {
+        grab(args[2]);
+        return 0;
+    }
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: shell_screenshots FOLDER PREFIX | --grab FILE\n");
+        return 2;
+    }
+    qrx::registerLegacyFontSubstitutes();
+    const QString prefix = args[2];
+    int ended = -1;
+    qrx::setProgramEndHandler([&](int status) { ended = status; });
+
+    qrx::MainWindow window;
+    int shot = 0;
+    ModalCloser closer([&](QWidget* modal) {
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        grab(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++shot).arg(modal->objectName()));
+    });
+    const bool goesOn = window.load(args[1]);
+    std::printf("start-up %s (end status %d)\n", goesOn ? "goes on" : "ends", ended);
+    if (!goesOn)
+        return 0;
+    // Xvfb runs no window manager, so nothing maximises the main window: do what one would
+    // (under the notices as well).
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    grab(QStringLiteral("%1-%2-Main1.png").arg(prefix).arg(++shot));
+    window.findChild<QAction*>(QStringLiteral("Web"))->trigger();
+    grab(QStringLiteral("%1-%2-DownLoad.png").arg(prefix).arg(++shot));
+    window.showAbout();
+    grab(QStringLiteral("%1-%2-About1.png").arg(prefix).arg(++shot));
+    window.aboutBox()->findChild<QWidget*>(QStringLiteral("Command3D1"))->setFocus();
+    QMetaObject::invokeMethod(window.aboutBox()->findChild<QObject*>(QStringLiteral("Command3D1")),
+                              "click");
+    window.toolbar()->button(12)->trigger();
+    grab(QStringLiteral("%1-%2-Help.png").arg(prefix).arg(++shot));
+    return 0;
+}
