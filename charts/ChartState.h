@@ -31,10 +31,7 @@ public:
     const std::vector<QString>& labels() const { return m_labels; }
 
     ChartKind kind() const; ///< an unknown kind draws as a line
-    QString title() const {
-        return m_settings.count(ChartProperty::Title) ? setting(ChartProperty::Title).toString()
-                                                      : QString();
-    }
+    QString title() const { return setting(ChartProperty::Title).toString(); }
     bool drawRequested() const {
         return intSetting(ChartProperty::DrawMode) == int(ChartDrawMode::Draw);
     }
