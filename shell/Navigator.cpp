@@ -78,13 +78,13 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
 }
 
 void Navigator::toolbarClicked(int index) {
+    attemptStep([] { setMousePointer(Pointer::Busy); });
+    attemptStep([this] { closeActiveChild(); });
     if (index == kExitButton) {
-        // At once: no close handling of any window runs.
+        // At once: beyond the active child closed above, no window's close handling runs.
         endProgramNow(kExitProgramStatus);
         return;
     }
-    attemptStep([] { setMousePointer(Pointer::Busy); });
-    attemptStep([this] { closeActiveChild(); });
     try {
         runToolbarView(index);
     } catch (...) {

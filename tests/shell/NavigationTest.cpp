@@ -380,7 +380,8 @@ private slots:
         m_window->toolbar()->button(14)->trigger();
         qrx::setProgramEndHandler(previous);
         QCOMPARE(status, std::optional<int>(0));
-        QVERIFY(g_calls.isEmpty()); // no window's close handling ran
+        // Like every click, it first closes the active child; nothing runs after that.
+        QCOMPARE(g_calls, QStringList{"unload Nyse1"});
     }
 
 private:
