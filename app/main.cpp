@@ -1,5 +1,7 @@
+#include "market/MarketWindowFactory.h"
 #include "shell/LegacyFonts.h"
 #include "shell/MainWindow.h"
+#include "shell/Navigator.h"
 
 #include <QApplication>
 
@@ -9,9 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
     qrx::registerLegacyFontSubstitutes();
 
-    // Market windows register their maker here once they exist:
-    // window.navigator().setMarketWindowFactory(...).
     qrx::MainWindow window;
+    window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
     if (!window.load(QCoreApplication::applicationDirPath()))
         return 1;
     return app.exec();

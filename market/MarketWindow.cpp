@@ -11,6 +11,7 @@
 #include "market/GridLayouts.h"
 #include "market/InstrumentBinding.h"
 #include "market/MarketPictures.h"
+#include "market/MarketSignalPanelView.h"
 #include "shell/AppState.h"
 #include "shell/LegacyFonts.h"
 #include "shell/MousePointer.h"
@@ -325,18 +326,8 @@ void MarketWindow::plotNetProfit() {
                        QLocale());
 }
 
-// The results on show: the grids, the chart drawn from the points PlotNetProfit loaded,
-// and the stop-level frame. The signal texts and stop levels of the newest row are written
-// before this by the signal panel routines.
 void MarketWindow::showSignalPanel() {
-    if (Recordset* rows = m_data1->recordset(); rows && rows->isOpen())
-        rows->moveLast();
-    m_statisticsGrid->show();
-    runPendingEventsOnce();
-    m_adviceGrid->show();
-    m_chart->setProperty(ChartProperty::DrawMode, int(ChartDrawMode::Draw));
-    runPendingEventsOnce();
-    m_stopLevelFrame->show();
+    showMarketSignalPanel(*this);
 }
 
 void MarketWindow::clickToolbarButton(int index) {

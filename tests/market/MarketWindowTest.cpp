@@ -198,6 +198,9 @@ void MarketWindowTest::eachToolbarButtonSelectsItsInstrument() {
     QVERIFY(window.statisticsGrid()->isVisible());
     QVERIFY(window.adviceGrid()->isVisible());
     QCOMPARE(window.statisticsGrid()->currentRow(), 29); // the newest row
+    QVERIFY(window.signalFrame()->title().contains("Basic Signal:"));
+    QVERIFY(window.stopLevelFrame()->isVisible());
+    QVERIFY(!qobject_cast<Graph*>(window.chartWidget())->isBlank());
     QCOMPARE(mousePointer(), Pointer::Default);
 }
 
