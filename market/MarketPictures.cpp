@@ -50,7 +50,7 @@ QPixmap instrumentPicture(MarketKind window, int number) {
     painter.drawLine(QPointF(18, 22), QPointF(27, 12));
     if (shown) {
         QFont font = painter.font();
-        font.setPixelSize(tileText(*shown).size() > 4 ? 8 : 10);
+        font.setPixelSize(tileText(*shown).size() > 3 ? 8 : 10);
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(Qt::white);
