@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -223,6 +224,9 @@ public:
     TableReader(MdbHandle* mdb, const QString& path, int pageCount)
         : m_mdb(mdb), m_path(path), m_pageCount(pageCount) {}
 
+    /// Reads only the named columns' values (the others come back Null); all when empty.
+    void setWantedColumns(const QStringList& names) { m_wanted = names; }
+
     JetSnapshot::Table read(MdbCatalogEntry* entry) {
         JetSnapshot::Table out;
         out.name = QString::fromUtf8(entry->object_name);
@@ -239,12 +243,24 @@ public:
             damaged(m_path, out.name, QStringLiteral("its columns cannot be read"));
         mdb_read_indices(table.get()); // returns NULL even on success in libmdb 1.0
 
+        m_decode.assign(table->num_cols, true);
         for (unsigned i = 0; i < table->num_cols; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-            out.columns.push_back({QString::fromUtf8(col->name), kindOf(col->col_type)});
+            const QString name = QString::fromUtf8(col->name);
+            for (const auto& other : out.columns)
+                if (name.isEmpty() || name.compare(other.name, Qt::CaseInsensitive) == 0)
+                    damaged(m_path, out.name, QStringLiteral("its column names are unreadable"));
+            out.columns.push_back({name, kindOf(col->col_type)});
+            m_decode[i] = m_wanted.isEmpty() || m_wanted.contains(name, Qt::CaseInsensitive);
         }
         out.indexes = indexes(table.get(), out);
         readRows(table.get(), entry, out);
+        // The definition counts the rows; fewer found means pages of the table are lost.
+        if (out.rows.size() < static_cast<std::size_t>(table->num_rows))
+            damaged(m_path, out.name,
+                    QStringLiteral("%1 of its %2 rows cannot be found")
+                        .arg(static_cast<qulonglong>(table->num_rows - out.rows.size()))
+                        .arg(static_cast<qulonglong>(table->num_rows)));
         return out;
     }
 
@@ -326,7 +342,7 @@ private:
             row.reserve(table->num_cols);
             for (unsigned i = 0; i < table->num_cols; ++i) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-                row.push_back(decoder.decode(col, fields[i]));
+                row.push_back(m_decode[i] ? decoder.decode(col, fields[i]) : Value::null());
             }
             out.rows.push_back(std::move(row));
         }
@@ -335,7 +351,68 @@ private:
     MdbHandle* m_mdb;
     const QString& m_path;
     int m_pageCount;
+    QStringList m_wanted;
+    std::vector<bool> m_decode;
 };
+
+/// The user tables of the file, read from the system table MSysObjects on page 2 with our
+/// own row reader. libmdb's mdb_read_catalog also parses every object's properties, and on
+/// a damaged property page that parsing can run for ever.
+std::vector<MdbCatalogEntry> readCatalog(MdbHandle* mdb, const QString& path, int pageCount) {
+    constexpr unsigned long CatalogPage = 2;
+    constexpr guint32 SystemObjectFlags = 0x80000002;
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = CatalogPage;
+    std::snprintf(objects.object_name, sizeof(objects.object_name), "%s", "MSysObjects");
+
+    TableReader reader(mdb, path, pageCount);
+    const QStringList wanted{QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type"),
+                             QStringLiteral("Flags")};
+    reader.setWantedColumns(wanted);
+    JetSnapshot::Table catalog;
+    try {
+        catalog = reader.read(&objects);
+    } catch (const DbError&) {
+        damaged(path, QString(), QStringLiteral("its table catalog cannot be read"));
+    }
+    int column[4];
+    for (int i = 0; i < 4; ++i) {
+        column[i] = -1;
+        for (std::size_t c = 0; c < catalog.columns.size(); ++c)
+            if (catalog.columns[c].name.compare(wanted[i], Qt::CaseInsensitive) == 0)
+                column[i] = int(c);
+        if (column[i] < 0)
+            damaged(path, QString(), QStringLiteral("its table catalog cannot be read"));
+    }
+
+    std::vector<MdbCatalogEntry> tables;
+    for (const auto& row : catalog.rows) {
+        const Value& id = row[std::size_t(column[0])];
+        const Value& name = row[std::size_t(column[1])];
+        const Value& type = row[std::size_t(column[2])];
+        const Value& flags = row[std::size_t(column[3])];
+        if (id.kind() != Value::Kind::Integer || name.kind() != Value::Kind::Text ||
+            type.kind() != Value::Kind::Integer)
+            continue;
+        const guint32 flagBits =
+            flags.kind() == Value::Kind::Integer ? static_cast<guint32>(flags.toInteger()) : 0;
+        if ((type.toInteger() & 0x7f) != MDB_TABLE || (flagBits & SystemObjectFlags))
+            continue;
+        MdbCatalogEntry entry{};
+        entry.mdb = mdb;
+        entry.object_type = MDB_TABLE;
+        entry.table_pg = static_cast<unsigned long>(id.toInteger() & 0x00ffffff);
+        entry.flags = flagBits;
+        const QByteArray utf8 = name.toText().toUtf8();
+        std::snprintf(entry.object_name, sizeof(entry.object_name), "%s", utf8.constData());
+        tables.push_back(entry);
+    }
+    if (catalog.rows.empty())
+        damaged(path, QString(), QStringLiteral("its table catalog is empty"));
+    return tables;
+}
 
 } // namespace
 
@@ -371,19 +448,11 @@ JetSnapshot readJetSnapshot(const QString& path) {
     snapshot.path = path;
     snapshot.jetVersion = mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
 
-    GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
-    if (!catalog || catalog->len == 0)
-        damaged(path, QString(), QStringLiteral("its table catalog cannot be read"));
-
-    // One table at a time, from entries of the one catalog read (re-reading the catalog
-    // would free entries that open tables still point to).
+    // One table at a time; the entries outlive each table read from them.
+    std::vector<MdbCatalogEntry> catalog = readCatalog(mdb.get(), path, pageCount);
     TableReader reader(mdb.get(), path, pageCount);
-    for (unsigned i = 0; i < catalog->len; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
-            continue;
-        snapshot.tables.push_back(reader.read(entry));
-    }
+    for (MdbCatalogEntry& entry : catalog)
+        snapshot.tables.push_back(reader.read(&entry));
     return snapshot;
 }
 

@@ -164,7 +164,7 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
     }
     sql += jetSql.mid(pos, textEnd - pos);
 
-    if (rowsAreTableRows(tokens, next))
+    if (rowsAreTableRows(tokens, 1))
         sql += findOrderBy(tokens) ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid");
     sql += limit;
     return {sql, QString()};

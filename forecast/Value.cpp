@@ -3,7 +3,6 @@
 #include "forecast/DbError.h"
 
 #include <QLocale>
-#include <QTimeZone>
 #include <cmath>
 #include <limits>
 
@@ -76,7 +75,7 @@ QDateTime JetDateTime::dateTime() const {
         ++dayCount;
     }
     return QDateTime(jetEpoch().addDays(dayCount), QTime::fromMSecsSinceStartOfDay(int(ms)),
-                     QTimeZone::utc());
+                     Qt::UTC);
 }
 
 QDate JetDateTime::date() const {
