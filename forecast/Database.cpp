@@ -62,30 +62,76 @@ int ResultData::columnIndex(const QString& name) const {
 // ---- Database::Impl --------------------------------------------------------------------
 
 struct Database::Impl {
-    struct Table {
-        QString name;
-        QStringList columns;
-        std::vector<IndexInfo> indexes;
-    };
-
     QString path;
-    std::vector<Table> tables;
+    JetSnapshot snapshot; ///< the values as read; query results are copied from it
     std::unique_ptr<SqliteStore> store;
 
-    const Table& table(const QString& name) const {
-        for (const Table& t : tables)
+    const JetSnapshot::Table* find(const QString& name) const {
+        for (const auto& t : snapshot.tables)
             if (sameName(t.name, name))
-                return t;
+                return &t;
+        return nullptr;
+    }
+
+    const JetSnapshot::Table& table(const QString& name) const {
+        if (const auto* t = find(name))
+            return *t;
         throw DbError(QStringLiteral("The database file %1 has no table %2.")
                           .arg(quoted(path), quoted(name)));
+    }
+
+    [[noreturn]] void queryFailed(const QString& shownQuery, const QString& reason) const {
+        throw DbError(QStringLiteral("The query %1 on the database file %2 failed: %3.")
+                          .arg(quoted(shownQuery), quoted(path), reason));
     }
 
     std::shared_ptr<ResultData> select(const QString& sql, const QString& shownQuery) const {
         auto data = std::make_shared<ResultData>();
         QString reason;
         if (!store->select(sql, data.get(), &reason))
-            throw DbError(QStringLiteral("The query %1 on the database file %2 failed: %3.")
-                              .arg(quoted(shownQuery), quoted(path), reason));
+            queryFailed(shownQuery, reason);
+        return data;
+    }
+
+    /// The result of a query that picks plain columns of one table, with the values taken
+    /// from the snapshot; nullptr when the query is not of that shape, so that SQLite runs
+    /// it whole (and reports any error itself).
+    std::shared_ptr<ResultData> project(const RowProjection& projection) const {
+        const JetSnapshot::Table* t = find(projection.table);
+        if (!t)
+            return nullptr;
+        std::vector<std::size_t> columns;
+        if (projection.columns.isEmpty()) {
+            for (std::size_t c = 0; c < t->columns.size(); ++c)
+                columns.push_back(c);
+        }
+        for (const QString& name : projection.columns) {
+            const auto found =
+                std::find_if(t->columns.begin(), t->columns.end(),
+                             [&](const JetSnapshot::Column& c) { return sameName(c.name, name); });
+            if (found == t->columns.end())
+                return nullptr;
+            columns.push_back(std::size_t(found - t->columns.begin()));
+        }
+        std::vector<qint64> rowids;
+        QString reason;
+        if (!store->selectRowids(projection.rowidSql, &rowids, &reason))
+            return nullptr;
+
+        auto data = std::make_shared<ResultData>();
+        for (const std::size_t c : columns) {
+            data->columnNames << t->columns[c].name;
+            data->columnKinds.push_back(t->columns[c].kind);
+        }
+        data->rows.reserve(rowids.size());
+        for (const qint64 rowid : rowids) {
+            const auto& source = t->rows[std::size_t(rowid - 1)]; // rowid = place in file
+            std::vector<Value> row;
+            row.reserve(columns.size());
+            for (const std::size_t c : columns)
+                row.push_back(source[c]);
+            data->rows.push_back(std::move(row));
+        }
         return data;
     }
 };
@@ -271,20 +317,10 @@ Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Database::~Database() = default;
 
 std::shared_ptr<Database> Database::open(const QString& path) {
-    const QString file = resolveJetPath(path);
-    const JetSnapshot snapshot = readJetSnapshot(file);
-
     auto impl = std::make_unique<Impl>();
-    impl->path = file;
-    for (const auto& t : snapshot.tables) {
-        Impl::Table table{t.name, {}, {}};
-        for (const auto& c : t.columns)
-            table.columns << c.name;
-        for (const auto& i : t.indexes)
-            table.indexes.push_back({i.name, i.columns, i.primaryKey, i.unique});
-        impl->tables.push_back(std::move(table));
-    }
-    impl->store = std::make_unique<SqliteStore>(snapshot);
+    impl->path = resolveJetPath(path);
+    impl->snapshot = readJetSnapshot(impl->path);
+    impl->store = std::make_unique<SqliteStore>(impl->snapshot);
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -343,34 +379,45 @@ QString Database::path() const {
 
 QStringList Database::tableNames() const {
     QStringList names;
-    for (const auto& t : m_impl->tables)
+    for (const auto& t : m_impl->snapshot.tables)
         names << t.name;
     return names;
 }
 
 QStringList Database::columnNames(const QString& table) const {
-    return m_impl->table(table).columns;
+    QStringList names;
+    for (const auto& c : m_impl->table(table).columns)
+        names << c.name;
+    return names;
 }
 
 std::vector<Database::IndexInfo> Database::indexes(const QString& table) const {
-    return m_impl->table(table).indexes;
+    std::vector<IndexInfo> result;
+    for (const auto& i : m_impl->table(table).indexes)
+        result.push_back({i.name, i.columns, i.primaryKey, i.unique});
+    return result;
 }
 
 std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::Kind kind) const {
-    const Impl::Table& t = m_impl->table(table);
-    auto data = m_impl->select(
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SqliteStore::quoteIdentifier(t.name)),
-        t.name);
-    data->columnNames = t.columns;
+    const JetSnapshot::Table& t = m_impl->table(table);
+    auto data = std::make_shared<ResultData>();
+    for (const auto& c : t.columns) {
+        data->columnNames << c.name;
+        data->columnKinds.push_back(c.kind);
+    }
+    data->rows = t.rows;
     return std::make_shared<Recordset>(shared_from_this(), std::move(data), kind, t.name);
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
     const TranslatedQuery query = translateJetSql(jetSql);
     if (!query.error.isEmpty())
-        throw DbError(QStringLiteral("The query %1 on the database file %2 failed: %3.")
-                          .arg(quoted(jetSql), quoted(m_impl->path), query.error));
-    auto data = m_impl->select(query.sql, jetSql);
+        m_impl->queryFailed(jetSql, query.error);
+    std::shared_ptr<ResultData> data;
+    if (query.projection)
+        data = m_impl->project(*query.projection);
+    if (!data)
+        data = m_impl->select(query.sql, jetSql);
     return std::make_shared<Recordset>(shared_from_this(), std::move(data),
                                        Recordset::Kind::Dynaset, jetSql);
 }

@@ -147,7 +147,7 @@ int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*,
 }
 
 /// An extra index for the lookups every market window makes (one instrument's rows by
-/// date), when the file has none on those columns.
+/// date), when the table has those columns.
 QStringList lookupIndexColumns(const JetSnapshot::Table& table) {
     auto has = [&](const char* name) {
         for (const auto& c : table.columns)
@@ -155,13 +155,11 @@ QStringList lookupIndexColumns(const JetSnapshot::Table& table) {
                 return c.name;
         return QString();
     };
-    QStringList columns;
-    if (const QString id = has("id"); !id.isEmpty()) {
-        columns << id;
-        if (const QString date = has("Date"); !date.isEmpty())
-            columns << date;
-    }
-    return columns;
+    const QString id = has("id");
+    const QString date = has("Date");
+    if (id.isEmpty() || date.isEmpty())
+        return {};
+    return {id, date};
 }
 
 } // namespace
@@ -173,8 +171,9 @@ QString SqliteStore::quoteIdentifier(const QString& name) {
 }
 
 SqliteStore::SqliteStore(const JetSnapshot& snapshot) : m_path(snapshot.path) {
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // One connection used from one thread at a time: no per-call locking.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(":memory:", &m_db, flags, nullptr) != SQLITE_OK) {
         const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close(m_db);
         throw DbError(
@@ -256,27 +255,50 @@ void SqliteStore::lockDown() {
     sqlite3_set_authorizer(m_db, readOnlyAuthorizer, nullptr);
 }
 
-bool SqliteStore::select(const QString& sql, ResultData* result, QString* reason) const {
+sqlite3_stmt* SqliteStore::prepare(const QString& sql, QString* reason) const {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK) {
         *reason = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return false;
+        return nullptr;
     }
-    const StmtPtr stmt(raw);
+    StmtPtr stmt(raw);
     if (!stmt) {
         *reason = QStringLiteral("the query is empty");
-        return false;
+        return nullptr;
     }
     if (tail && !QByteArray(tail).trimmed().isEmpty()) {
         *reason = QStringLiteral("only one statement can be run at a time");
-        return false;
+        return nullptr;
     }
     if (!sqlite3_stmt_readonly(stmt.get())) {
         *reason = QStringLiteral("the database is read-only");
+        return nullptr;
+    }
+    return stmt.release();
+}
+
+bool SqliteStore::selectRowids(const QString& sql, std::vector<qint64>* rowids,
+                               QString* reason) const {
+    const StmtPtr stmt(prepare(sql, reason));
+    if (!stmt)
+        return false;
+    rowids->clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        rowids->push_back(sqlite3_column_int64(stmt.get(), 0));
+    if (rc != SQLITE_DONE) {
+        *reason = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
     }
+    return true;
+}
+
+bool SqliteStore::select(const QString& sql, ResultData* result, QString* reason) const {
+    const StmtPtr stmt(prepare(sql, reason));
+    if (!stmt)
+        return false;
 
     const int count = sqlite3_column_count(stmt.get());
     ResultData data;

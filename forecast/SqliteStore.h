@@ -6,6 +6,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qrx {
 
@@ -25,6 +26,8 @@ public:
 
     /// Runs one SELECT statement; on failure returns false with SQLite's reason.
     bool select(const QString& sql, ResultData* result, QString* reason) const;
+    /// Runs a SELECT whose one column is a rowid; gives the rowids in result order.
+    bool selectRowids(const QString& sql, std::vector<qint64>* rowids, QString* reason) const;
 
     /// An identifier quoted for SQLite.
     static QString quoteIdentifier(const QString& name);
@@ -33,6 +36,8 @@ private:
     void loadTable(const JetSnapshot::Table& table, int tableNumber);
     void exec(const QString& sql, const QString& table);
     void lockDown();
+    /// A single read-only statement, or nullptr with the reason.
+    sqlite3_stmt* prepare(const QString& sql, QString* reason) const;
 
     QString m_path;
     sqlite3* m_db = nullptr;

@@ -86,6 +86,24 @@ TEST_F(ForecastFileTest, TopSixNewestFirst) {
     EXPECT_EQ(newest->value("Date").toDate(), QDate(2024, 3, 8));
 }
 
+TEST_F(ForecastFileTest, ValuesTakenFromTheLoadedTableMatchWhatSqliteReturns) {
+    // Plain column lists are answered from the rows as read; aliases make SQLite return
+    // the values itself. Both must agree exactly, kinds included.
+    const QString plainStat = StatQuery + "1 order by date";
+    QString aliased = plainStat;
+    aliased.replace("Select Date ,Close", "Select Date as Date,Close as Close");
+    const auto a = m_db->openQuery(plainStat);
+    const auto b = m_db->openQuery(aliased);
+    EXPECT_EQ(a->data()->rows, b->data()->rows);
+    EXPECT_EQ(a->data()->columnKinds, b->data()->columnKinds);
+
+    const auto c = m_db->openQuery(NewestQuery + "1 order by date DESC");
+    const auto d = m_db->openQuery("select TOP 6 Date as Date, Close as Close from STAT "
+                                   "where id = 1 order by date DESC");
+    for (const char* name : {"Date", "Close"})
+        EXPECT_EQ(column(*c, name), column(*d, name)) << name;
+}
+
 TEST_F(ForecastFileTest, NamesInAnyCase) {
     const auto a = m_db->openQuery("select CLOSE from stat where ID = 2 order by DATE");
     const auto b = m_db->openQuery("SELECT close FROM STAT WHERE id = 2 ORDER BY date");
