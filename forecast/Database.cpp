@@ -65,6 +65,9 @@ struct Database::Impl {
     QString path;
     JetSnapshot snapshot; ///< the values as read; query results are copied from it
     std::unique_ptr<SqliteStore> store;
+    /// Whole tables as result data, made on first use and shared by every result set on
+    /// the table (the data never changes).
+    mutable std::map<const JetSnapshot::Table*, std::shared_ptr<const ResultData>> tableData;
 
     const JetSnapshot::Table* find(const QString& name) const {
         for (const auto& t : snapshot.tables)
@@ -400,13 +403,17 @@ std::vector<Database::IndexInfo> Database::indexes(const QString& table) const {
 
 std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::Kind kind) const {
     const JetSnapshot::Table& t = m_impl->table(table);
-    auto data = std::make_shared<ResultData>();
-    for (const auto& c : t.columns) {
-        data->columnNames << c.name;
-        data->columnKinds.push_back(c.kind);
+    std::shared_ptr<const ResultData>& shared = m_impl->tableData[&t];
+    if (!shared) {
+        auto data = std::make_shared<ResultData>();
+        for (const auto& c : t.columns) {
+            data->columnNames << c.name;
+            data->columnKinds.push_back(c.kind);
+        }
+        data->rows = t.rows;
+        shared = std::move(data);
     }
-    data->rows = t.rows;
-    return std::make_shared<Recordset>(shared_from_this(), std::move(data), kind, t.name);
+    return std::make_shared<Recordset>(shared_from_this(), shared, kind, t.name);
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
