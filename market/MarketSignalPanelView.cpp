@@ -95,7 +95,7 @@ SignalPanelOutcome showMarketSignalPanel(MarketWindow& window) {
                                      "can't be read."));
     MarketSignalPanelView view(window);
     return showSignalPanel(*window.data1(), *state.session->database(), state.currentInstrumentId,
-                           window.spec().kind, QLocale(), view);
+                           window.traits().kind, QLocale(), view);
 }
 
 } // namespace qrx

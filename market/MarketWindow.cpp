@@ -84,10 +84,10 @@ void dragControl(QWidget* control) {
 } // namespace
 
 MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
-    : QWidget(parent), m_spec(marketWindowSpec(kind)), m_data1(new DataSource(this)),
+    : QWidget(parent), m_traits(marketWindowTraits(kind)), m_data1(new DataSource(this)),
       m_data2(new DataSource(this)), m_data3(new DataSource(this)), m_startDrag(&dragControl) {
-    setObjectName(m_spec.objectName);
-    setWindowTitle(m_spec.caption);
+    setObjectName(m_traits.objectName);
+    setWindowTitle(m_traits.caption);
     m_data1->setObjectName(QStringLiteral("Data1"));
     m_data2->setObjectName(QStringLiteral("Data2"));
     m_data3->setObjectName(QStringLiteral("Data3"));
@@ -121,7 +121,7 @@ void MarketWindow::buildControls() {
     m_outerPanel->setFrameShape(QFrame::Panel);
     m_outerPanel->setFrameShadow(QFrame::Raised);
     applyBackground(m_outerPanel, kLightGrey);
-    m_outerPanel->move(twipsPoint(this, m_spec.outerPanelPos.x(), m_spec.outerPanelPos.y()));
+    m_outerPanel->move(twipsPoint(this, m_traits.outerPanelPos.x(), m_traits.outerPanelPos.y()));
 
     buildToolbar();
 
@@ -137,7 +137,7 @@ void MarketWindow::buildControls() {
 
     m_signalFrame = frame(m_outerPanel, "Frame1");
     place(m_signalFrame, 120, 840, 4455, 1935);
-    if (m_spec.smallFrameCaption)
+    if (m_traits.smallFrameCaption)
         m_signalFrame->setFont(legacyFont(QLatin1String(kSmallFonts), 6.75, true));
     else
         m_signalFrame->setFont(legacyFont(QLatin1String(kSansSerif), 8.25, true));
@@ -146,13 +146,13 @@ void MarketWindow::buildControls() {
     m_prompt->setObjectName(QStringLiteral("Label1"));
     m_prompt->setFrameShape(QFrame::Box);
     applyLegacyFont(m_prompt, QLatin1String(kSansSerif), 8.25, true, kRed);
-    place(m_prompt, m_spec.promptPos.x(), m_spec.promptPos.y(), 1575, 255);
+    place(m_prompt, m_traits.promptPos.x(), m_traits.promptPos.y(), 1575, 255);
 
     m_picture = new QLabel(m_signalFrame);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setPixmap(pictures::toolbarPicture(1));
     m_picture->setScaledContents(true);
-    place(m_picture, m_spec.picturePos.x(), m_spec.picturePos.y(), 480, 480);
+    place(m_picture, m_traits.picturePos.x(), m_traits.picturePos.y(), 480, 480);
 
     m_adviceGrid = new DataGrid(m_signalFrame);
     m_adviceGrid->setObjectName(QStringLiteral("TDBGridS2"));
@@ -196,7 +196,7 @@ void MarketWindow::buildControls() {
     m_statisticsGrid = new DataGrid(m_statisticsFrame);
     m_statisticsGrid->setObjectName(QStringLiteral("TDBGridS1"));
     m_statisticsGrid->setCaption(QStringLiteral("Statistics"));
-    m_statisticsGrid->setStoredColumns(statisticsGridColumns(m_spec.kind));
+    m_statisticsGrid->setStoredColumns(statisticsGridColumns(m_traits.kind));
     applyLegacyFont(m_statisticsGrid->view(), QLatin1String(kSansSerif), 8.25, true,
                     palette().color(QPalette::WindowText));
     setGridColours(m_statisticsGrid, kLightGrey, palette().color(QPalette::WindowText));
@@ -210,7 +210,7 @@ void MarketWindow::buildToolbar() {
     m_images = new ImageList(this);
     m_images->setObjectName(QStringLiteral("ImageList1"));
     for (int number = 1; number <= 6; ++number)
-        m_images->add(instrumentPicture(m_spec.kind, number));
+        m_images->add(instrumentPicture(m_traits.kind, number));
 
     m_toolbar = new QToolBar(m_outerPanel);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
@@ -219,9 +219,9 @@ void MarketWindow::buildToolbar() {
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setMovable(false);
     m_toolbar->installEventFilter(this);
-    place(m_toolbar, m_spec.toolbarPos.x(), m_spec.toolbarPos.y(), 4485, 630);
+    place(m_toolbar, m_traits.toolbarPos.x(), m_traits.toolbarPos.y(), 4485, 630);
     for (int index = 1; index <= 6; ++index) {
-        const auto instrument = toolbarInstrument(m_spec.kind, index);
+        const auto instrument = toolbarInstrument(m_traits.kind, index);
         QAction* button = m_toolbar->addAction(
             m_images->icon(instrument ? instrument->toolbarPicture : index), QString());
         button->setObjectName(QStringLiteral("Button%1").arg(index));
@@ -349,7 +349,7 @@ void MarketWindow::runToolbarCycle(int index) {
     setMousePointer(Pointer::Busy);
     try {
         resetView();
-        if (const auto instrument = toolbarInstrument(m_spec.kind, index))
+        if (const auto instrument = toolbarInstrument(m_traits.kind, index))
             appState().currentInstrumentId = instrument->id;
         bindInstrumentData();
         plotNetProfit();
@@ -376,7 +376,7 @@ void MarketWindow::onStatisticsSelectionChange() {
 }
 
 void MarketWindow::handleMouseUp(MarketControl control, QWidget* widget, int button) {
-    switch (rightButtonAction(m_spec, control, button)) {
+    switch (rightButtonAction(m_traits, control, button)) {
     case RightButtonAction::Drag:
         if (m_startDrag)
             m_startDrag(widget);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "market/MarketWindowSpec.h"
 #include "market/MarketWindowState.h"
+#include "market/MarketWindowTraits.h"
 #include "shell/MarketView.h"
 
 #include <QWidget>
@@ -24,7 +24,7 @@ class Graph;
 class ImageList;
 
 /// A market window (`Cur`, `Indx`, `Nyse1`, `Nasdaq1`): one class for all four, set
-/// apart by its MarketWindowSpec. It shows one instrument of its group at a time, chosen
+/// apart by its MarketWindowTraits. It shows one instrument of its group at a time, chosen
 /// by its own toolbar or by the main window's menus, and fills itself in the refresh
 /// cycle: ResetView, the instrument id, BindInstrumentData, PlotNetProfit, ShowSignalPanel.
 ///
@@ -36,7 +36,7 @@ public:
     explicit MarketWindow(MarketKind kind, QWidget* parent = nullptr);
     ~MarketWindow() override;
 
-    const MarketWindowSpec& spec() const { return m_spec; }
+    const MarketWindowTraits& traits() const { return m_traits; }
     MarketWindowState& state() { return m_state; }
     const MarketWindowState& state() const { return m_state; }
 
@@ -92,7 +92,7 @@ private:
     void onStatisticsSelectionChange();
     QString forecastPath() const;
 
-    const MarketWindowSpec& m_spec;
+    const MarketWindowTraits& m_traits;
     MarketWindowState m_state;
     DataSource* m_data1;
     DataSource* m_data2;

@@ -1,10 +1,10 @@
-#include "market/MarketWindowSpec.h"
+#include "market/MarketWindowTraits.h"
 
 #include <gtest/gtest.h>
 
 using namespace qrx;
 
-TEST(MarketWindowSpec, WindowsDifferOnlyWhereTheTableSays) {
+TEST(MarketWindowTraits, WindowsDifferOnlyWhereTheTableSays) {
     struct Case {
         MarketKind kind;
         const char* name;
@@ -33,20 +33,20 @@ TEST(MarketWindowSpec, WindowsDifferOnlyWhereTheTableSays) {
          true},
     };
     for (const Case& c : cases) {
-        const MarketWindowSpec& spec = marketWindowSpec(c.kind);
+        const MarketWindowTraits& traits = marketWindowTraits(c.kind);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(spec.objectName, c.name);
-        EXPECT_EQ(spec.caption, c.caption);
-        EXPECT_EQ(spec.toolbarPos, c.toolbar);
-        EXPECT_EQ(spec.outerPanelPos, c.panel);
-        EXPECT_EQ(spec.promptPos, c.prompt);
-        EXPECT_EQ(spec.picturePos, c.picture);
-        EXPECT_EQ(spec.rightButtonOnControls, c.rightButton);
-        EXPECT_EQ(spec.smallFrameCaption, c.kind == MarketKind::Cur);
+        EXPECT_EQ(traits.objectName, c.name);
+        EXPECT_EQ(traits.caption, c.caption);
+        EXPECT_EQ(traits.toolbarPos, c.toolbar);
+        EXPECT_EQ(traits.outerPanelPos, c.panel);
+        EXPECT_EQ(traits.promptPos, c.prompt);
+        EXPECT_EQ(traits.picturePos, c.picture);
+        EXPECT_EQ(traits.rightButtonOnControls, c.rightButton);
+        EXPECT_EQ(traits.smallFrameCaption, c.kind == MarketKind::Cur);
     }
 }
 
-TEST(MarketWindowSpec, StatisticsColumnsAndFormatsByWindow) {
+TEST(MarketWindowTraits, StatisticsColumnsAndFormatsByWindow) {
     const auto& fields = statisticsDataFields();
     EXPECT_STREQ(fields[0], "Date");
     EXPECT_STREQ(fields[2], "Sign");
@@ -57,9 +57,9 @@ TEST(MarketWindowSpec, StatisticsColumnsAndFormatsByWindow) {
     for (int c = 0; c < kStatisticsColumnCount; ++c)
         EXPECT_EQ(statisticsColumnLeftAligned(c), c == 2) << fields[c];
 
-    const auto& cur = marketWindowSpec(MarketKind::Cur).statisticsFormats;
-    const auto& indx = marketWindowSpec(MarketKind::Indx).statisticsFormats;
-    const auto& nyse = marketWindowSpec(MarketKind::Nyse1).statisticsFormats;
+    const auto& cur = marketWindowTraits(MarketKind::Cur).statisticsFormats;
+    const auto& indx = marketWindowTraits(MarketKind::Indx).statisticsFormats;
+    const auto& nyse = marketWindowTraits(MarketKind::Nyse1).statisticsFormats;
     EXPECT_EQ(cur[1], "Fixed");
     EXPECT_EQ(cur[2], "Fixed");
     EXPECT_TRUE(cur[6].isEmpty());
@@ -67,7 +67,7 @@ TEST(MarketWindowSpec, StatisticsColumnsAndFormatsByWindow) {
     EXPECT_EQ(indx[6], "Fixed");
     for (int c : {1, 3, 4, 5, 6, 12, 13, 14, 15})
         EXPECT_EQ(nyse[c], "###0.0000") << fields[c];
-    EXPECT_EQ(nyse, marketWindowSpec(MarketKind::Nasdaq1).statisticsFormats);
+    EXPECT_EQ(nyse, marketWindowTraits(MarketKind::Nasdaq1).statisticsFormats);
     for (const auto* formats : {&cur, &indx, &nyse}) {
         EXPECT_EQ((*formats)[0], "Short Date");
         EXPECT_EQ((*formats)[8], "General Number");
@@ -76,11 +76,11 @@ TEST(MarketWindowSpec, StatisticsColumnsAndFormatsByWindow) {
     }
 }
 
-TEST(MarketWindowSpec, RightButtonActsByWindowAndControl) {
+TEST(MarketWindowTraits, RightButtonActsByWindowAndControl) {
     using enum MarketControl;
     using enum RightButtonAction;
-    const auto& indx = marketWindowSpec(MarketKind::Indx);
-    const auto& cur = marketWindowSpec(MarketKind::Cur);
+    const auto& indx = marketWindowTraits(MarketKind::Indx);
+    const auto& cur = marketWindowTraits(MarketKind::Cur);
     struct Case {
         MarketControl control;
         RightButtonAction inCur, inIndx;

@@ -1,4 +1,4 @@
-#include "market/MarketWindowSpec.h"
+#include "market/MarketWindowTraits.h"
 
 namespace qrx {
 
@@ -33,7 +33,7 @@ Formats stockFormats() {
     return formats;
 }
 
-MarketWindowSpec makeSpec(MarketKind kind) {
+MarketWindowTraits makeSpec(MarketKind kind) {
     switch (kind) {
     case MarketKind::Cur:
         return {kind,
@@ -93,14 +93,14 @@ bool statisticsColumnLeftAligned(int column) {
     return column == 2;
 }
 
-const MarketWindowSpec& marketWindowSpec(MarketKind kind) {
-    static const std::array<MarketWindowSpec, 4> specs{
+const MarketWindowTraits& marketWindowTraits(MarketKind kind) {
+    static const std::array<MarketWindowTraits, 4> specs{
         makeSpec(MarketKind::Cur), makeSpec(MarketKind::Indx), makeSpec(MarketKind::Nyse1),
         makeSpec(MarketKind::Nasdaq1)};
     return specs[static_cast<std::size_t>(kind)];
 }
 
-RightButtonAction rightButtonAction(const MarketWindowSpec& spec, MarketControl control,
+RightButtonAction rightButtonAction(const MarketWindowTraits& traits, MarketControl control,
                                     int button) {
     if (button != 2)
         return RightButtonAction::None;
@@ -109,10 +109,10 @@ RightButtonAction rightButtonAction(const MarketWindowSpec& spec, MarketControl 
         return RightButtonAction::Drag;
     case MarketControl::Frame3D5:
     case MarketControl::Toolbar1:
-        return spec.rightButtonOnControls ? RightButtonAction::Drag : RightButtonAction::None;
+        return traits.rightButtonOnControls ? RightButtonAction::Drag : RightButtonAction::None;
     case MarketControl::TDBGridS1:
     case MarketControl::TDBGridS2:
-        return spec.rightButtonOnControls ? RightButtonAction::GridMenu : RightButtonAction::None;
+        return traits.rightButtonOnControls ? RightButtonAction::GridMenu : RightButtonAction::None;
     case MarketControl::Other:
         break;
     }

@@ -17,7 +17,7 @@ bool statisticsColumnLeftAligned(int column);
 
 /// What sets the four market windows apart; everything else is the same in all four.
 /// Places are in twips, relative to the containing control.
-struct MarketWindowSpec {
+struct MarketWindowTraits {
     MarketKind kind;
     QString objectName;
     QString caption;
@@ -36,7 +36,7 @@ struct MarketWindowSpec {
     std::array<QString, kStatisticsColumnCount> statisticsFormats;
 };
 
-const MarketWindowSpec& marketWindowSpec(MarketKind kind);
+const MarketWindowTraits& marketWindowTraits(MarketKind kind);
 
 /// The controls of a market window that a mouse-up can concern.
 enum class MarketControl { Frame3D5, Toolbar1, Panel3D8, TDBGridS1, TDBGridS2, Other };
@@ -44,7 +44,7 @@ enum class MarketControl { Frame3D5, Toolbar1, Panel3D8, TDBGridS1, TDBGridS2, O
 /// What a mouse-up does: the right button (2) drags the stop-level frame, the toolbar or
 /// a stop-level panel, and opens the grid menu over a grid, where the window handles it.
 enum class RightButtonAction { None, Drag, GridMenu };
-RightButtonAction rightButtonAction(const MarketWindowSpec& spec, MarketControl control,
+RightButtonAction rightButtonAction(const MarketWindowTraits& traits, MarketControl control,
                                     int button);
 
 } // namespace qrx
