@@ -187,6 +187,15 @@ void DataGrid::applyCurrentRow() {
     m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
     m_view->scrollTo(index);
+    // A grid that has just been shown has no laid-out viewport yet; scroll again once the
+    // next pass through pending events has laid it out.
+    QMetaObject::invokeMethod(
+        m_view,
+        [view = m_view, index = QPersistentModelIndex(index)] {
+            if (index.isValid())
+                view->scrollTo(index);
+        },
+        Qt::QueuedConnection);
 }
 
 int DataGrid::currentRow() const {

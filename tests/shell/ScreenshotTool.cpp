@@ -7,6 +7,7 @@
 //   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
 
 #include "ModalCloser.h"
+#include "market/MarketWindowFactory.h"
 #include "shell/AboutBox.h"
 #include "shell/LegacyFonts.h"
 #include "shell/MainToolbar.h"
@@ -73,5 +74,15 @@ int main(int argc, char* argv[]) {
                               "click");
     window.toolbar()->button(12)->trigger();
     grab(QStringLiteral("%1-%2-Help.png").arg(prefix).arg(++shot));
+
+    // One market window of each kind, chosen from the menus.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("HelpViewer"))
+            top->close();
+    window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
+    for (const char* item : {"DEM", "SP500", "mnuIBM", "mnuMSFT"}) {
+        window.findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        grab(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++shot).arg(QLatin1String(item)));
+    }
     return 0;
 }
