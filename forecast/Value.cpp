@@ -10,6 +10,12 @@ namespace qrx {
 
 namespace {
 
+// Day counts beyond any calendar a QDate holds (and NaN) give an invalid date rather than
+// an undefined conversion.
+bool representable(double days) {
+    return std::isfinite(days) && std::fabs(days) < 1e9;
+}
+
 constexpr qint64 MsPerDay = 86'400'000;
 
 QDate jetEpoch() {
@@ -67,6 +73,8 @@ QDateTime JetDateTime::dateTime() const {
     // Whole days count from the epoch; the fraction's magnitude is the time of day, also
     // for negative values (Jet's rule). Rounding to the millisecond may reach midnight,
     // which carries into the next calendar day.
+    if (!representable(days))
+        return QDateTime();
     const double whole = std::trunc(days);
     qint64 ms = std::llround(std::fabs(days - whole) * MsPerDay);
     qint64 dayCount = static_cast<qint64>(whole);
@@ -78,8 +86,16 @@ QDateTime JetDateTime::dateTime() const {
                      Qt::UTC);
 }
 
+// The same day as dateTime().date(), without building a QDateTime: charts and grids ask
+// for thousands of dates per refresh.
 QDate JetDateTime::date() const {
-    return dateTime().date();
+    if (!representable(days))
+        return QDate();
+    const double whole = std::trunc(days);
+    qint64 dayCount = static_cast<qint64>(whole);
+    if (std::llround(std::fabs(days - whole) * MsPerDay) >= MsPerDay)
+        ++dayCount;
+    return jetEpoch().addDays(dayCount);
 }
 
 JetDateTime JetDateTime::fromDate(QDate date) {
