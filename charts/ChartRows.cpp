@@ -55,4 +55,21 @@ void clearChartPoints(ChartControl& chart) {
     chart.setProperty(ChartProperty::Title, QString());
 }
 
+void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& column,
+                         const QLocale& locale) {
+    const int valueCount = chart.pointCount();
+    for (int i = 0; i < valueCount; ++i) {
+        chart.setProperty(ChartProperty::Value, chartValue(rows, column));
+        moveToNextRow(rows);
+    }
+
+    moveToFirstRow(rows);
+    chart.setProperty(ChartProperty::CurrentPoint, 1);
+    const int labelCount = chart.pointCount();
+    for (int i = 0; i < labelCount; ++i) {
+        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
+        moveToNextRow(rows);
+    }
+}
+
 } // namespace qrx

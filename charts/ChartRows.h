@@ -28,6 +28,12 @@ void moveToNextRow(Recordset* rows);
 /// Moves to the first row when the result set has any.
 void moveToFirstRow(Recordset* rows);
 
+/// The two passes over the rows: one value of `column` per point, then, from the first row
+/// again and the first point, one "DD-MMM" label per point. Each pass stores as many as
+/// the point count read back from the chart.
+void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& column,
+                         const QLocale& locale);
+
 /// The `Name` of the instrument's row in the names table, found by seeking its current
 /// index ("IDIDX") for the id; nothing when the table has no row for the id.
 std::optional<QString> instrumentName(Recordset& names, qint16 instrumentId);

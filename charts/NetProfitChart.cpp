@@ -36,20 +36,7 @@ void plotNetProfit(DataSource& data1, MarketWindowState& state, Recordset& names
     chart.setProperty(ChartProperty::CurrentPoint, 1);
     chart.setProperty(ChartProperty::TitleFontSize, 11);
 
-    const QString netProfit = QStringLiteral("NetProfit");
-    const int valueCount = chart.pointCount();
-    for (int i = 0; i < valueCount; ++i) {
-        chart.setProperty(ChartProperty::Value, chartValue(rows, netProfit));
-        moveToNextRow(rows);
-    }
-
-    moveToFirstRow(rows);
-    chart.setProperty(ChartProperty::CurrentPoint, 1);
-    const int labelCount = chart.pointCount();
-    for (int i = 0; i < labelCount; ++i) {
-        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
-        moveToNextRow(rows);
-    }
+    loadValuesAndLabels(chart, rows, QStringLiteral("NetProfit"), locale);
 
     const double spacing = state.statRowCount / 15.0;
     chart.setProperty(ChartProperty::GridStyle, 1);

@@ -85,23 +85,6 @@ void setKind(ChartControl& chart, ChartKind kind) {
     chart.setProperty(ChartProperty::Kind, int(kind));
 }
 
-void loadPoints(ChartControl& chart, Recordset* rows, const QString& statistic,
-                const QLocale& locale) {
-    const int valueCount = chart.pointCount();
-    for (int i = 0; i < valueCount; ++i) {
-        chart.setProperty(ChartProperty::Value, chartValue(rows, statistic));
-        moveToNextRow(rows);
-    }
-
-    moveToFirstRow(rows);
-    chart.setProperty(ChartProperty::CurrentPoint, 1);
-    const int labelCount = chart.pointCount();
-    for (int i = 0; i < labelCount; ++i) {
-        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
-        moveToNextRow(rows);
-    }
-}
-
 } // namespace
 
 std::optional<ChartKind> statisticChartKind(const QString& statistic) {
@@ -138,7 +121,7 @@ StatisticChartOutcome chartStatistic(DataSource& data1, DataSource& data3,
 
     setCommonSettings(chart, state.statRowCount);
     setKind(chart, *kind);
-    loadPoints(chart, data3.recordset(), statistic, locale);
+    loadValuesAndLabels(chart, data3.recordset(), statistic, locale);
 
     if (const auto name = instrumentName(names, instrumentId))
         chart.setProperty(ChartProperty::Title, *name + QStringLiteral(" - ") + statistic);
