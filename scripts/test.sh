@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then builds the whole project
+# and its tests once more with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ and runs every test there, failing on any report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 (cd tests/js && npm ci --no-audit --no-fund --loglevel=error)
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$(nproc)")
+
+scripts/build.sh build-asan -DQRX_SANITIZE=ON
+suppressions="$PWD/scripts/lsan-suppressions.txt"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
+(cd build-asan && ctest --output-on-failure -j"$(nproc)")
