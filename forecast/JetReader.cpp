@@ -1,11 +1,13 @@
 #include "forecast/JetReader.h"
 
 #include "forecast/DbError.h"
+#include "forecast/IsolatedReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -227,8 +229,12 @@ public:
     /// Reads only the named columns' values (the others come back Null); all when empty.
     void setWantedColumns(const QStringList& names) { m_wanted = names; }
 
-    JetSnapshot::Table read(MdbCatalogEntry* entry) {
+    /// The table with its rows; with a sink, the rows go to the sink as they are read
+    /// (after its header) and the table returned has none.
+    JetSnapshot::Table read(MdbCatalogEntry* entry, SnapshotSink* sink = nullptr) {
         JetSnapshot::Table out;
+        m_sink = sink;
+        m_rowCount = 0;
         out.name = QString::fromUtf8(entry->object_name);
         if (entry->table_pg == 0 || entry->table_pg >= static_cast<unsigned long>(m_pageCount))
             fail(m_path, QStringLiteral("is truncated or damaged: table %1 lies beyond the end "
@@ -254,13 +260,17 @@ public:
             m_decode[i] = m_wanted.isEmpty() || m_wanted.contains(name, Qt::CaseInsensitive);
         }
         out.indexes = indexes(table.get(), out);
+        if (m_sink)
+            m_sink->beginTable(out);
         readRows(table.get(), entry, out);
         // The definition counts the rows; fewer found means pages of the table are lost.
-        if (out.rows.size() < static_cast<std::size_t>(table->num_rows))
+        if (m_rowCount < static_cast<std::size_t>(table->num_rows))
             damaged(m_path, out.name,
                     QStringLiteral("%1 of its %2 rows cannot be found")
-                        .arg(static_cast<qulonglong>(table->num_rows - out.rows.size()))
+                        .arg(static_cast<qulonglong>(table->num_rows - m_rowCount))
                         .arg(static_cast<qulonglong>(table->num_rows)));
+        if (m_sink)
+            m_sink->endTable();
         return out;
     }
 
@@ -344,7 +354,11 @@ private:
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
                 row.push_back(m_decode[i] ? decoder.decode(col, fields[i]) : Value::null());
             }
-            out.rows.push_back(std::move(row));
+            ++m_rowCount;
+            if (m_sink)
+                m_sink->addRow(std::move(row));
+            else
+                out.rows.push_back(std::move(row));
         }
     }
 
@@ -353,6 +367,8 @@ private:
     int m_pageCount;
     QStringList m_wanted;
     std::vector<bool> m_decode;
+    SnapshotSink* m_sink = nullptr;
+    std::size_t m_rowCount = 0;
 };
 
 /// The user tables of the file, read from the system table MSysObjects on page 2 with our
@@ -434,26 +450,48 @@ QString resolveJetPath(const QString& path) {
     return path;
 }
 
-JetSnapshot readJetSnapshot(const QString& path) {
-    int pageSize = Jet3PageSize;
-    QByteArray bytes = readCheckedFile(path, &pageSize);
+namespace {
+
+/// Everything that goes through libmdb: from the checked bytes in memory to plain values,
+/// handed to the sink table by table and row by row.
+void readThroughLibmdb(const QString& path, QByteArray& bytes, int pageSize, SnapshotSink& sink) {
     const int pageCount = static_cast<int>(bytes.size() / pageSize);
 
     // libmdb reads from our checked copy in memory, so the file it reads is the one checked.
     MdbPtr mdb(mdb_open_buffer(bytes.data(), static_cast<size_t>(bytes.size()), MDB_NOFLAGS));
     if (!mdb)
         fail(path, QStringLiteral("cannot be opened as a Jet database."));
-
-    JetSnapshot snapshot;
-    snapshot.path = path;
-    snapshot.jetVersion = mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4;
+    sink.setJetVersion(mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4);
 
     // One table at a time; the entries outlive each table read from them.
     std::vector<MdbCatalogEntry> catalog = readCatalog(mdb.get(), path, pageCount);
     TableReader reader(mdb.get(), path, pageCount);
     for (MdbCatalogEntry& entry : catalog)
-        snapshot.tables.push_back(reader.read(&entry));
-    return snapshot;
+        reader.read(&entry, &sink);
+}
+
+/// Time the reading process may take: far beyond a sound file's need (about 0.1 s for
+/// 8 MB), so only a loop inside libmdb reaches it; larger files get longer.
+int readTimeLimitMs(qsizetype fileSize) {
+    constexpr qint64 baseMs = 20000;
+    constexpr qint64 msPerMegabyte = 250;
+    const qint64 ms = baseMs + qint64(fileSize) / (1024 * 1024) * msPerMegabyte;
+    return int(std::min<qint64>(ms, 600000));
+}
+
+} // namespace
+
+JetSnapshot readJetSnapshot(const QString& path) {
+    int pageSize = Jet3PageSize;
+    QByteArray bytes = readCheckedFile(path, &pageSize);
+    const auto read = [&](SnapshotSink& sink) { readThroughLibmdb(path, bytes, pageSize, sink); };
+    if (jetReadMode() == JetReadMode::InProcess) {
+        SnapshotBuilder builder(path);
+        read(builder);
+        return builder.take();
+    }
+    // libmdb trusts the file; a fault it makes on a damaged one must end a child, not us.
+    return readInChildProcess(path, read, readTimeLimitMs(bytes.size()));
 }
 
 } // namespace qrx
