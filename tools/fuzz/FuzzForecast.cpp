@@ -47,6 +47,11 @@ bool writeInput(const std::uint8_t* data, std::size_t size) {
     return done == size;
 }
 
+void removeInput() {
+    ::unlink(QFile::encodeName(g_path).constData());
+    ::rmdir(QFile::encodeName(g_folder).constData());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -60,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     g_folder = QString::fromLocal8Bit(pattern);
     g_path = g_folder + QStringLiteral("/QRX.ntw");
+    std::atexit(removeInput);
     return 0;
 }
 
