@@ -194,6 +194,13 @@ std::vector<Case> damagedCases() {
          }),
          Outcome::Works,
          {{1, 30}}},
+        {"Nulls in every column of each newest row but id and Date",
+         fixture([](ForecastFixture& f) {
+             for (StatRow* row : newestRows(f))
+                 *row = StatRow{row->id, row->date};
+         }),
+         Outcome::Works,
+         {{1, 30}}},
         {"Sign of several characters",
          fixture([](ForecastFixture& f) {
              int i = 0;
