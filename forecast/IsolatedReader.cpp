@@ -470,7 +470,9 @@ JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read,
 
     switch (outcome) {
     case Outcome::Whole:
-        if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        // A status of -1 (SIGCHLD ignored elsewhere in the program) leaves no exit to
+        // judge; the stream itself came whole to its end.
+        if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             return builder.take();
         unreadable(path, QStringLiteral("the reading process did not end cleanly"));
     case Outcome::Failed:

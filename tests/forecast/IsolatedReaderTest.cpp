@@ -72,7 +72,13 @@ TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
         const char* expected;
     };
     const Case cases[] = {
-        {"segfault", [](SnapshotSink&) { std::raise(SIGSEGV); }, 20000, "could not be read"},
+        // The default action, not a sanitizer's handler: its report would be noise here.
+        {"segfault",
+         [](SnapshotSink&) {
+             std::signal(SIGSEGV, SIG_DFL);
+             std::raise(SIGSEGV);
+         },
+         20000, "could not be read"},
         {"abort", [](SnapshotSink&) { std::raise(SIGABRT); }, 20000, "could not be read"},
         {"exit", [](SnapshotSink&) { ::_exit(1); }, 20000, "could not be read"},
         {"exit after a row",
