@@ -78,6 +78,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
     QApplication app(qtArgc, argv);
     (void)argc;
     double ms = 0;
+    double builtMs = 0; // the main window constructed, before its load
     if (what == QLatin1String("plain")) {
         PaintWatch watch({});
         app.installEventFilter(&watch);
@@ -111,6 +112,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         timer.start();
         qrx::MainWindow window;
         window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
+        builtMs = timer.nsecsElapsed() / 1e6;
         const bool goesOn = window.load(folder);
         if (!goesOn || ended) {
             std::fprintf(stderr, "the start-up did not go on with %s\n", qPrintable(folder));
@@ -119,7 +121,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         waitForPaint(watch);
         ms = timer.nsecsElapsed() / 1e6;
     }
-    std::printf("%.3f %ld\n", ms, peakKiB());
+    std::printf("%.3f %ld %.3f\n", ms, peakKiB(), builtMs);
     return 0;
 }
 
@@ -132,6 +134,7 @@ double median(std::vector<double> values) {
 struct Figures {
     std::vector<double> ms;
     std::vector<double> kib;
+    std::vector<double> builtMs;
 };
 
 bool runOnce(const QString& what, const QString& folder, Figures* figures) {
@@ -143,10 +146,11 @@ bool runOnce(const QString& what, const QString& folder, Figures* figures) {
         return false;
     }
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 2)
+    if (parts.size() != 3)
         return false;
     figures->ms.push_back(parts[0].toDouble());
     figures->kib.push_back(parts[1].toDouble());
+    figures->builtMs.push_back(parts[2].toDouble());
     return true;
 }
 
@@ -189,11 +193,15 @@ int main(int argc, char* argv[]) {
     }
     const double plainMs = median(plain.ms), quoraxMs = median(quorax.ms);
     const double plainKiB = median(plain.kib), quoraxKiB = median(quorax.kib);
-    std::printf("platform %s, %d runs each, medians\n", qgetenv("QT_QPA_PLATFORM").constData(),
-                runs);
+    const QByteArray platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                    ? "xcb on " + qgetenv("DISPLAY")
+                                    : qgetenv("QT_QPA_PLATFORM");
+    std::printf("platform %s, %d runs each, medians\n", platform.constData(), runs);
     std::printf("forecast file            %10.0f KiB\n", fileKiB);
     std::printf("plain window to painted  %10.1f ms   peak %8.0f KiB\n", plainMs, plainKiB);
     std::printf("QUORAX to Main1 painted  %10.1f ms   peak %8.0f KiB\n", quoraxMs, quoraxKiB);
+    std::printf("of which MAIN built      %10.1f ms   (the main window's constructor)\n",
+                median(quorax.builtMs));
     std::printf("of which the file alone  %10.1f ms   peak %8.0f KiB (open, version, newest "
                 "date; no windows)\n",
                 median(session.ms), median(session.kib));
