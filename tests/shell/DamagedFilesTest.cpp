@@ -114,6 +114,8 @@ struct Case {
     Outcome outcome;
     /// For a case that works: the instrument whose statistics grid must show this many rows.
     std::optional<std::pair<int, int>> gridRows = {};
+    /// For a case that works: instrument 1's statistic chart title, when it matters.
+    const char* chartTitle = nullptr;
 };
 
 std::vector<Case> damagedCases() {
@@ -250,7 +252,8 @@ std::vector<Case> damagedCases() {
                  row.name = std::string(names[i++ % 4]) + " " + std::to_string(row.id);
          }),
          Outcome::Works,
-         {{1, 30}}},
+         {{1, 30}},
+         "Zürich Börse 1 - NetProfit"},
     };
     const qsizetype soundSize = soundBytes().size();
     for (qsizetype at :
@@ -371,10 +374,13 @@ private:
                     emit grid->selChange();
                 }
             }
-            if (instrument.id == 1)
-                qInfo(
-                    "%s: chart \"%s\"", c.name,
-                    qPrintable(qobject_cast<qrx::Graph*>(market->chartWidget())->state().title()));
+            if (instrument.id == 1) {
+                const QString title =
+                    qobject_cast<qrx::Graph*>(market->chartWidget())->state().title();
+                qInfo("%s: chart \"%s\"", c.name, qPrintable(title));
+                if (c.chartTitle)
+                    QCOMPARE(title, QString::fromUtf8(c.chartTitle));
+            }
             QTest::qWait(0);
         }
     }
