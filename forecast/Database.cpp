@@ -63,11 +63,27 @@ int ResultData::columnIndex(const QString& name) const {
 
 struct Database::Impl {
     QString path;
-    JetSnapshot snapshot; ///< the values as read; query results are copied from it
+    JetSnapshot snapshot; ///< tables, columns and indexes as read; the rows move to tableData
     std::unique_ptr<SqliteStore> store;
-    /// Whole tables as result data, made on first use and shared by every result set on
-    /// the table (the data never changes).
-    mutable std::map<const JetSnapshot::Table*, std::shared_ptr<const ResultData>> tableData;
+    /// Whole tables as result data, shared by every result set on the table and by the
+    /// query results copied from them (the data never changes). The rows are held here
+    /// once: the snapshot gives them up when the file has loaded.
+    std::map<const JetSnapshot::Table*, std::shared_ptr<const ResultData>> tableData;
+
+    void takeRows() {
+        for (auto& t : snapshot.tables) {
+            auto data = std::make_shared<ResultData>();
+            for (const auto& c : t.columns) {
+                data->columnNames << c.name;
+                data->columnKinds.push_back(c.kind);
+            }
+            data->rows = std::move(t.rows);
+            t.rows.clear();
+            tableData[&t] = std::move(data);
+        }
+    }
+
+    const ResultData& rowsOf(const JetSnapshot::Table& t) const { return *tableData.at(&t); }
 
     const JetSnapshot::Table* find(const QString& name) const {
         for (const auto& t : snapshot.tables)
@@ -128,7 +144,7 @@ struct Database::Impl {
         }
         data->rows.reserve(rowids.size());
         for (const qint64 rowid : rowids) {
-            const auto& source = t->rows[std::size_t(rowid - 1)]; // rowid = place in file
+            const auto& source = rowsOf(*t).rows[std::size_t(rowid - 1)]; // rowid = place in file
             std::vector<Value> row;
             row.reserve(columns.size());
             for (const std::size_t c : columns)
@@ -324,6 +340,7 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     impl->path = resolveJetPath(path);
     impl->snapshot = readJetSnapshot(impl->path);
     impl->store = std::make_unique<SqliteStore>(impl->snapshot);
+    impl->takeRows();
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -403,17 +420,7 @@ std::vector<Database::IndexInfo> Database::indexes(const QString& table) const {
 
 std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::Kind kind) const {
     const JetSnapshot::Table& t = m_impl->table(table);
-    std::shared_ptr<const ResultData>& shared = m_impl->tableData[&t];
-    if (!shared) {
-        auto data = std::make_shared<ResultData>();
-        for (const auto& c : t.columns) {
-            data->columnNames << c.name;
-            data->columnKinds.push_back(c.kind);
-        }
-        data->rows = t.rows;
-        shared = std::move(data);
-    }
-    return std::make_shared<Recordset>(shared_from_this(), shared, kind, t.name);
+    return std::make_shared<Recordset>(shared_from_this(), m_impl->tableData.at(&t), kind, t.name);
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
