@@ -77,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const qrx::DbError&) {
         // The start-up shows the Network notice and ends: a sound outcome.
     }
+    // Fork-mode jobs end without exit handlers: leave no input behind between runs.
+    ::unlink(QFile::encodeName(g_path).constData());
     return 0;
 }
