@@ -72,4 +72,15 @@ void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& co
     }
 }
 
+void setAxisAndPresentation(ChartControl& chart, qint32 rowCount) {
+    const double spacing = rowCount / 15.0;
+    chart.setProperty(ChartProperty::GridStyle, 1);
+    chart.setProperty(ChartProperty::LabelEvery, spacing);
+    chart.setProperty(ChartProperty::TickEvery, spacing);
+    chart.setProperty(ChartProperty::LegendStyle, 0);
+    chart.setProperty(ChartProperty::MarkerStyle, 0);
+    chart.setProperty(ChartProperty::ZeroLine, 1);
+    chart.setProperty(ChartProperty::ThickLines, 1);
+}
+
 } // namespace qrx

@@ -34,6 +34,10 @@ void moveToFirstRow(Recordset* rows);
 void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& column,
                          const QLocale& locale);
 
+/// The settings both charts make in the same order: grid style, label and tick spacing
+/// (the row count / 15), legend, markers, zero line and line weight.
+void setAxisAndPresentation(ChartControl& chart, qint32 rowCount);
+
 /// The `Name` of the instrument's row in the names table, found by seeking its current
 /// index ("IDIDX") for the id; nothing when the table has no row for the id.
 std::optional<QString> instrumentName(Recordset& names, qint16 instrumentId);

@@ -38,14 +38,7 @@ void plotNetProfit(DataSource& data1, MarketWindowState& state, Recordset& names
 
     loadValuesAndLabels(chart, rows, QStringLiteral("NetProfit"), locale);
 
-    const double spacing = state.statRowCount / 15.0;
-    chart.setProperty(ChartProperty::GridStyle, 1);
-    chart.setProperty(ChartProperty::LabelEvery, spacing);
-    chart.setProperty(ChartProperty::TickEvery, spacing);
-    chart.setProperty(ChartProperty::LegendStyle, 0);
-    chart.setProperty(ChartProperty::MarkerStyle, 0);
-    chart.setProperty(ChartProperty::ZeroLine, 1);
-    chart.setProperty(ChartProperty::ThickLines, 1);
+    setAxisAndPresentation(chart, state.statRowCount);
 
     chart.setProperty(ChartProperty::Kind, int(ChartKind::Line));
 

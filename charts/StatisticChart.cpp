@@ -61,19 +61,12 @@ private:
 };
 
 void setCommonSettings(ChartControl& chart, qint32 rowCount) {
-    const double spacing = rowCount / 15.0;
     chart.setProperty(ChartProperty::PointCount, rowCount);
     chart.setProperty(ChartProperty::SeriesCount, 1);
     chart.setProperty(ChartProperty::AutoInc, 1);
     chart.setProperty(ChartProperty::CurrentSeries, 1);
     chart.setProperty(ChartProperty::CurrentPoint, 1);
-    chart.setProperty(ChartProperty::GridStyle, 1);
-    chart.setProperty(ChartProperty::LabelEvery, spacing);
-    chart.setProperty(ChartProperty::TickEvery, spacing);
-    chart.setProperty(ChartProperty::LegendStyle, 0);
-    chart.setProperty(ChartProperty::MarkerStyle, 0);
-    chart.setProperty(ChartProperty::ZeroLine, 1);
-    chart.setProperty(ChartProperty::ThickLines, 1);
+    setAxisAndPresentation(chart, rowCount);
     chart.setProperty(ChartProperty::TitleFontSize, 11);
 }
 
