@@ -229,6 +229,8 @@ void MarketWindow::buildToolbar() {
         connect(button, &QAction::triggered, this, [this, index] { clickToolbarButton(index); });
         m_buttons[index - 1] = button;
         if (QWidget* widget = m_toolbar->widgetForAction(button)) {
+            // The buttons carry pictures only: their instrument is what a screen reader says.
+            widget->setAccessibleName(button->toolTip());
             widget->setProperty(kControlProperty, int(MarketControl::Toolbar1));
             widget->installEventFilter(this);
         }
