@@ -13,6 +13,7 @@
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
+#include "market/bench/BenchWindows.h"
 #include "shell/AppState.h"
 #include "shell/InstrumentCatalogue.h"
 #include "shell/LegacyFonts.h"
@@ -102,18 +103,8 @@ int main(int argc, char* argv[]) {
 
     registerLegacyFontSubstitutes();
     try {
-        appState().appFolder = QFileInfo(file).absolutePath() + u'/';
-        appState().session = ForecastSession::open(file);
-
-        std::map<MarketKind, std::unique_ptr<MarketWindow>> windows;
-        for (MarketKind kind :
-             {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
-            auto window = std::make_unique<MarketWindow>(kind);
-            window->resize(1280, 900);
-            window->show();
-            windows[kind] = std::move(window);
-        }
-        QApplication::processEvents();
+        openBenchSession(file);
+        auto windows = showAllMarketWindows();
 
         QElapsedTimer first;
         first.start();
