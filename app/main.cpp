@@ -1,7 +1,7 @@
 #include "market/MarketWindowFactory.h"
-#include "shell/LegacyFonts.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
+#include "widgets/LegacyFonts.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "charts/ChartRows.h"
 
 #include "charts/ChartControl.h"
+#include "core/TextFormats.h"
 #include "forecast/Database.h"
-#include "signals/TextFormats.h"
 
 namespace qrx {
 

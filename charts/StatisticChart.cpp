@@ -2,8 +2,8 @@
 
 #include "charts/ChartControl.h"
 #include "charts/ChartRows.h"
+#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
-#include "market/MarketWindowState.h"
 
 #include <array>
 #include <utility>

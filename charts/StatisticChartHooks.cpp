@@ -1,6 +1,6 @@
 #include "charts/StatisticChartHooks.h"
 
-#include "shell/MousePointer.h"
+#include "widgets/MousePointer.h"
 
 #include <QMessageBox>
 #include <QPointer>

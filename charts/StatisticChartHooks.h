@@ -11,7 +11,7 @@ namespace qrx {
 void showNoGraphMessage(QWidget* parent);
 
 /// The hooks a market window passes to chartStatistic: the message box above, and the
-/// application-wide pointer of shell/MousePointer.h.
+/// application-wide pointer of widgets/MousePointer.h.
 StatisticChartHooks windowStatisticChartHooks(QWidget* parent);
 
 } // namespace qrx

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forecast/DbError.h"
-#include "forecast/Value.h"
+#include "core/DbError.h"
+#include "core/Value.h"
 
 #include <QString>
 #include <QStringList>

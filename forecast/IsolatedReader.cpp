@@ -1,6 +1,6 @@
 #include "forecast/IsolatedReader.h"
 
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "forecast/JetReader.h"
 
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 #include "forecast/IsolatedReader.h"
 
 #include <QDir>

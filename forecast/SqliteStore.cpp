@@ -1,6 +1,6 @@
 #include "forecast/SqliteStore.h"
 
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 
 #include <cmath>
 

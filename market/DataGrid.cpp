@@ -1,8 +1,8 @@
 #include "market/DataGrid.h"
 
 #include "forecast/DataSource.h"
-#include "market/ClipboardText.h"
-#include "shell/Twips.h"
+#include "marketsession/ClipboardText.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/GridTableModel.h"
+#include "marketsession/GridTableModel.h"
 
 #include <QFrame>
 #include <QString>

@@ -2,14 +2,14 @@
 
 #include "charts/ChartControl.h"
 #include "charts/ChartProperty.h"
+#include "core/AppState.h"
+#include "core/DbError.h"
 #include "forecast/DataSource.h"
-#include "forecast/DbError.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
-#include "shell/AppState.h"
-#include "shell/PendingEvents.h"
 #include "signals/SignalColour.h"
+#include "widgets/PendingEvents.h"
 
 #include <QGroupBox>
 #include <QLabel>

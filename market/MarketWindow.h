@@ -1,8 +1,8 @@
 #pragma once
 
-#include "market/MarketWindowState.h"
-#include "market/MarketWindowTraits.h"
-#include "shell/MarketView.h"
+#include "core/MarketWindowState.h"
+#include "market/MarketView.h"
+#include "marketsession/MarketWindowTraits.h"
 
 #include <QWidget>
 #include <array>

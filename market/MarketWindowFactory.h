@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MarketView.h"
+#include "market/MarketView.h"
 
 namespace qrx {
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
+bash scripts/check-layers.sh
 (cd tests/js && npm ci --no-audit --no-fund --loglevel=error)
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$(nproc)")

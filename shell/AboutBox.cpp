@@ -1,9 +1,9 @@
 #include "shell/AboutBox.h"
 
-#include "shell/LegacyFonts.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/Twips.h"
 #include "shell/WebAddress.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/ScreenPlacement.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>

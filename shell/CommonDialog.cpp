@@ -1,7 +1,7 @@
 #include "shell/CommonDialog.h"
 
 #include "shell/HelpViewer.h"
-#include "shell/ScreenPlacement.h"
+#include "widgets/ScreenPlacement.h"
 
 namespace qrx {
 

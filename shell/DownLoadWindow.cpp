@@ -1,10 +1,10 @@
 #include "shell/DownLoadWindow.h"
 
-#include "shell/LegacyFonts.h"
-#include "shell/MousePointer.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/Twips.h"
 #include "shell/WebAddress.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/MousePointer.h"
+#include "widgets/ScreenPlacement.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

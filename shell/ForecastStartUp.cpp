@@ -1,15 +1,15 @@
 #include "shell/ForecastStartUp.h"
 
+#include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
-#include "shell/AppState.h"
 #include "shell/Clock.h"
-#include "shell/MousePointer.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
-#include "shell/PendingEvents.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
+#include "widgets/MousePointer.h"
+#include "widgets/PendingEvents.h"
 
 #include <QPointer>
 #include <QStatusBar>

@@ -1,8 +1,8 @@
 #include "shell/MainToolbar.h"
 
-#include "shell/LegacyFonts.h"
-#include "shell/Pictures.h"
-#include "shell/Twips.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,16 +1,16 @@
 #include "shell/MainWindow.h"
 
+#include "core/AppState.h"
+#include "core/InstrumentCatalogue.h"
 #include "shell/AboutBox.h"
-#include "shell/AppState.h"
 #include "shell/CommonDialog.h"
 #include "shell/ForecastStartUp.h"
-#include "shell/InstrumentCatalogue.h"
 #include "shell/MainToolbar.h"
 #include "shell/Navigator.h"
-#include "shell/Pictures.h"
 #include "shell/ProgramEnd.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/Twips.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScreenPlacement.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QDir>

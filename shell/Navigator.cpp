@@ -1,14 +1,14 @@
 #include "shell/Navigator.h"
 
-#include "shell/AppState.h"
+#include "core/AppState.h"
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
 #include "shell/MainToolbar.h"
-#include "shell/MousePointer.h"
-#include "shell/PendingEvents.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
+#include "widgets/MousePointer.h"
+#include "widgets/PendingEvents.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

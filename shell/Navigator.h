@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InstrumentCatalogue.h"
-#include "shell/MarketView.h"
+#include "core/InstrumentCatalogue.h"
+#include "market/MarketView.h"
 
 #include <QObject>
 #include <QPointer>

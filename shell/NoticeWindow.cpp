@@ -1,9 +1,9 @@
 #include "shell/NoticeWindow.h"
 
-#include "shell/LegacyFonts.h"
-#include "shell/MousePointer.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/Twips.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/MousePointer.h"
+#include "widgets/ScreenPlacement.h"
+#include "widgets/Twips.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

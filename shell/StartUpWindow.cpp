@@ -1,9 +1,9 @@
 #include "shell/StartUpWindow.h"
 
-#include "shell/LegacyFonts.h"
-#include "shell/Pictures.h"
-#include "shell/Twips.h"
 #include "shell/WebAddress.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QDateTime>
 #include <QFrame>

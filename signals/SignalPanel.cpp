@@ -1,7 +1,7 @@
 #include "signals/SignalPanel.h"
 
-#include "shell/InstrumentCatalogue.h"
-#include "signals/TextFormats.h"
+#include "core/InstrumentCatalogue.h"
+#include "core/TextFormats.h"
 
 namespace qrx {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/InstrumentCatalogue.h"
+#include "core/InstrumentCatalogue.h"
 
 #include <QLocale>
 

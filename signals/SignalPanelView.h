@@ -25,7 +25,7 @@ namespace qrx {
 ///  - drawChart: `Graph1`'s draw mode 2 (ChartDrawMode::Draw), which draws the points the
 ///    net-profit chart loaded.
 ///  - processPendingEvents: one pass through the waiting window events
-///    (runPendingEventsOnce in shell/PendingEvents.h).
+///    (runPendingEventsOnce in widgets/PendingEvents.h).
 class SignalPanelView {
 public:
     virtual ~SignalPanelView() = default;

@@ -1,6 +1,6 @@
 #include "signals/StopLevels.h"
 
-#include "signals/TextFormats.h"
+#include "core/TextFormats.h"
 
 #include <cmath>
 

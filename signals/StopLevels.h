@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InstrumentCatalogue.h"
-#include "signals/FixedPoint4.h"
+#include "core/FixedPoint4.h"
+#include "core/InstrumentCatalogue.h"
 
 #include <QLocale>
 #include <QString>

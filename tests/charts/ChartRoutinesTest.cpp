@@ -3,8 +3,8 @@
 #include "charts/NetProfitChart.h"
 #include "charts/RecordingChart.h"
 #include "charts/StatisticChart.h"
-#include "forecast/DbError.h"
-#include "signals/TextFormats.h"
+#include "core/DbError.h"
+#include "core/TextFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ChartWindow.h"
 
-#include "market/InstrumentBinding.h"
+#include "marketsession/InstrumentBinding.h"
+#include "marketsession/RowCountNotice.h"
 
 ChartWindow::ChartWindow(const forecastwriter::ForecastFixture& fixture) {
     m_path = m_dir.filePath(QStringLiteral("qrx.ntw"));

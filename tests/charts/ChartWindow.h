@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
 #include "forecast/Database.h"
-#include "market/MarketWindowState.h"
 #include "support/TempDir.h"
 #include "tools/demo/ForecastWriter.h"
 

@@ -2,7 +2,7 @@
 // forecast file goes without windows, in the product's mode (libmdb in a reading
 // process): it either works or ends in a DbError naming the file; never a crash or hang.
 
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 #include "forecast/IsolatedReader.h"
 #include "support/TempDir.h"
 #include "tools/fuzz/ForecastWalk.h"

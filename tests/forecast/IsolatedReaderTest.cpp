@@ -3,7 +3,7 @@
 
 #include "forecast/IsolatedReader.h"
 #include "JetFiles.h"
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 #include "forecast/JetReader.h"
 
 #include <csignal>

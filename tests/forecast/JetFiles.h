@@ -2,7 +2,7 @@
 
 // Small Jet files for the database tests, written with the project's Jet writer.
 
-#include "forecast/Value.h"
+#include "core/Value.h"
 #include "tools/jetwriter/JetWriter.h"
 
 #include <QString>

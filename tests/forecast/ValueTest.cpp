@@ -1,5 +1,5 @@
-#include "forecast/Value.h"
-#include "forecast/DbError.h"
+#include "core/Value.h"
+#include "core/DbError.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "market/ClipboardText.h"
+#include "marketsession/ClipboardText.h"
 
 #include <QAbstractTableModel>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "market/GridTableModel.h"
-#include "market/GridLayouts.h"
+#include "marketsession/GridTableModel.h"
+#include "marketsession/GridLayouts.h"
 
 #include "forecast/DataSource.h"
 

@@ -1,9 +1,9 @@
-#include "market/InstrumentBinding.h"
+#include "marketsession/InstrumentBinding.h"
 
 #include "MarketForecastFile.h"
+#include "core/DbError.h"
+#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
-#include "forecast/DbError.h"
-#include "market/MarketWindowState.h"
 #include "support/TempDir.h"
 
 #include <QSignalSpy>

@@ -1,18 +1,18 @@
 // The main window's menus and toolbar leading to the real market windows.
 
 #include "MarketForecastFile.h"
+#include "core/AppState.h"
+#include "core/InstrumentCatalogue.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
-#include "market/InstrumentBinding.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
-#include "shell/AppState.h"
-#include "shell/InstrumentCatalogue.h"
+#include "marketsession/InstrumentBinding.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
-#include "shell/MousePointer.h"
 #include "shell/Navigator.h"
+#include "widgets/MousePointer.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,13 +2,13 @@
 #include "MarketForecastFile.h"
 #include "charts/ChartControl.h"
 #include "charts/Graph.h"
+#include "core/AppState.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
-#include "market/InstrumentBinding.h"
-#include "shell/AppState.h"
-#include "shell/MousePointer.h"
-#include "shell/Twips.h"
+#include "marketsession/InstrumentBinding.h"
+#include "widgets/MousePointer.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>

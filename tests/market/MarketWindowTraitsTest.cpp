@@ -1,4 +1,4 @@
-#include "market/MarketWindowTraits.h"
+#include "marketsession/MarketWindowTraits.h"
 
 #include <gtest/gtest.h>
 

@@ -5,18 +5,18 @@
 #include "ModalCloser.h"
 #include "TempDir.h"
 #include "charts/Graph.h"
+#include "core/AppState.h"
+#include "core/InstrumentCatalogue.h"
 #include "market/DataGrid.h"
-#include "market/GridTableModel.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
-#include "shell/AppState.h"
+#include "marketsession/GridTableModel.h"
 #include "shell/Clock.h"
-#include "shell/InstrumentCatalogue.h"
-#include "shell/LegacyFonts.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
 #include "tools/demo/ForecastWriter.h"
+#include "widgets/LegacyFonts.h"
 
 #include <QAction>
 #include <QFile>

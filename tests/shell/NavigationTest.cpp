@@ -3,19 +3,19 @@
 
 #include "ModalCloser.h"
 #include "TempDir.h"
+#include "core/AppState.h"
+#include "core/InstrumentCatalogue.h"
+#include "market/MarketView.h"
 #include "shell/AboutBox.h"
-#include "shell/AppState.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
 #include "shell/HelpViewer.h"
-#include "shell/InstrumentCatalogue.h"
-#include "shell/LegacyFonts.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
-#include "shell/MarketView.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
+#include "widgets/LegacyFonts.h"
 
 #include <QAction>
 #include <QCloseEvent>

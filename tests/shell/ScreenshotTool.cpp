@@ -9,11 +9,11 @@
 #include "ModalCloser.h"
 #include "market/MarketWindowFactory.h"
 #include "shell/AboutBox.h"
-#include "shell/LegacyFonts.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
+#include "widgets/LegacyFonts.h"
 
 #include <QAction>
 #include <QApplication>

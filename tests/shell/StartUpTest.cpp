@@ -3,19 +3,19 @@
 
 #include "ModalCloser.h"
 #include "TempDir.h"
+#include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
-#include "shell/AppState.h"
 #include "shell/Clock.h"
-#include "shell/LegacyFonts.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeContent.h"
 #include "shell/NoticeWindow.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
-#include "shell/Twips.h"
 #include "tools/demo/ForecastWriter.h"
+#include "widgets/LegacyFonts.h"
+#include "widgets/Twips.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "signals/DecimalRounding.h"
-#include "signals/FixedPoint4.h"
+#include "core/DecimalRounding.h"
+#include "core/FixedPoint4.h"
 
 #include <gtest/gtest.h>
 

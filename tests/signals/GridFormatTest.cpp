@@ -1,5 +1,5 @@
-#include "forecast/Value.h"
-#include "signals/TextFormats.h"
+#include "core/TextFormats.h"
+#include "core/Value.h"
 
 #include <gtest/gtest.h>
 

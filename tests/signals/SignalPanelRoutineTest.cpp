@@ -3,7 +3,7 @@
 #include "SignalFixture.h"
 #include "forecast/DataSource.h"
 #include "forecast/Database.h"
-#include "market/InstrumentBinding.h"
+#include "marketsession/InstrumentBinding.h"
 #include "signals/StopLevelRoutine.h"
 #include "support/TempDir.h"
 

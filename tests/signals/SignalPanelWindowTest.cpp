@@ -3,12 +3,12 @@
 
 #include "SignalFixture.h"
 #include "charts/ChartControl.h"
+#include "core/AppState.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketSignalPanelView.h"
 #include "market/MarketWindow.h"
-#include "shell/AppState.h"
 #include "signals/SignalColour.h"
 
 #include <QGroupBox>

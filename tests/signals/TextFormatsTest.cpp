@@ -1,4 +1,4 @@
-#include "signals/TextFormats.h"
+#include "core/TextFormats.h"
 
 #include <gtest/gtest.h>
 

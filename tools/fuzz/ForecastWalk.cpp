@@ -2,13 +2,13 @@
 
 #include "charts/RecordingChart.h"
 #include "charts/StatisticChart.h"
+#include "core/DbError.h"
+#include "core/InstrumentCatalogue.h"
+#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
-#include "forecast/DbError.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
-#include "market/InstrumentBinding.h"
-#include "market/MarketWindowState.h"
-#include "shell/InstrumentCatalogue.h"
+#include "marketsession/InstrumentBinding.h"
 #include "signals/SignalPanelRoutine.h"
 #include "signals/SignalPanelTextView.h"
 

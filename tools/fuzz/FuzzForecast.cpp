@@ -7,7 +7,7 @@
 //   qrx-fuzz-forecast -max_len=200000 -timeout=10 -rss_limit_mb=2048 \
 //       -dict=tools/fuzz/forecast.dict CORPUS_DIR tools/fuzz/corpus
 
-#include "forecast/DbError.h"
+#include "core/DbError.h"
 #include "forecast/IsolatedReader.h"
 #include "tools/fuzz/ForecastWalk.h"
 

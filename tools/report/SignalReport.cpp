@@ -1,9 +1,9 @@
 #include "SignalReport.h"
 
+#include "core/TextFormats.h"
 #include "forecast/DataSource.h"
-#include "market/InstrumentBinding.h"
+#include "marketsession/InstrumentBinding.h"
 #include "signals/SignalPanel.h"
-#include "signals/TextFormats.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/InstrumentCatalogue.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace qrx {
+
+/// What the main window's navigation needs of a market window (`Cur`, `Indx`, `Nyse1`,
+/// `Nasdaq1`).
+///
+/// How a market window plugs in:
+///  - Derive the window's widget from QWidget and from MarketView, and give it the
+///    object name marketObjectName(kind).
+///  - Register a MarketWindowFactory with Navigator::setMarketWindowFactory (app/main.cpp
+///    does this). The factory creates a new, parentless widget for the kind; the shell
+///    puts it into a new sub-window of `MAIN`'s child area (deleted when it closes), shows
+///    it and makes it the active child. Nothing is reused: every show loads afresh.
+///  - The widget's load steps go in its constructor or first showEvent; it maximises its
+///    sub-window itself (parentWidget() is the QMdiSubWindow once shown).
+///  - Its unload goes in closeEvent(): the shell closes the sub-window, which closes the
+///    widget first. The event must be accepted.
+///  - The shell calls activateView() every time the sub-window becomes the active child.
+///  - The four refresh routines may throw (DbError or anything derived from
+///    std::exception); the navigation passes over a failing routine and goes on.
+class MarketView {
+public:
+    virtual ~MarketView() = default;
+
+    /// Activation: blanks the chart and sets the normal mouse pointer.
+    virtual void activateView() = 0;
+    /// The refresh cycle, in this order, for appState().currentInstrumentId.
+    virtual void resetView() = 0;
+    virtual void bindInstrumentData() = 0;
+    virtual void plotNetProfit() = 0;
+    virtual void showSignalPanel() = 0;
+};
+
+/// Creates the market window of a kind (a QWidget that is also a MarketView), or returns
+/// nullptr or throws when it can't.
+using MarketWindowFactory = std::function<QWidget*(MarketKind kind)>;
+
+} // namespace qrx

@@ -1,0 +1,63 @@
+#include "widgets/LegacyFonts.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
+
+namespace qrx {
+
+namespace {
+
+// Nearest first: metric twins of the Windows fonts where installed, else DejaVu.
+const QStringList kSansStandIns{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")};
+const QStringList kSerifStandIns{QStringLiteral("Liberation Serif"),
+                                 QStringLiteral("Times New Roman"), QStringLiteral("Times"),
+                                 QStringLiteral("DejaVu Serif")};
+
+bool isInstalled(const QString& family) {
+    return QFontDatabase::hasFamily(family);
+}
+
+} // namespace
+
+void registerLegacyFontSubstitutes() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* family : {kSansSerif, kSmallFonts}) {
+        if (!isInstalled(QLatin1String(family)))
+            QFont::insertSubstitutions(QLatin1String(family), kSansStandIns);
+    }
+    if (!isInstalled(QLatin1String(kSerif)))
+        QFont::insertSubstitutions(QLatin1String(kSerif), kSerifStandIns);
+}
+
+QFont legacyFont(const QString& family, double pointSize, bool bold) {
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    if (!isInstalled(family))
+        font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+void applyLegacyFont(QWidget* widget, const QString& family, double pointSize, bool bold,
+                     const QColor& textColor) {
+    widget->setFont(legacyFont(family, pointSize, bold));
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, textColor);
+    palette.setColor(QPalette::Text, textColor);
+    palette.setColor(QPalette::ButtonText, textColor);
+    widget->setPalette(palette);
+}
+
+void applyBackground(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace qrx

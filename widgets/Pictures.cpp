@@ -1,0 +1,197 @@
+#include "widgets/Pictures.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <array>
+#include <cmath>
+
+namespace qrx {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kTeal(0, 128, 128);
+const QColor kCyan(0, 255, 255);
+
+QPixmap blank(QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+void drawNetwork(QPainter& p, const QRectF& box, const QColor& line, const QColor& node) {
+    // Three layers of nodes, every node joined to every node of the next layer.
+    const std::array<int, 3> layers{3, 4, 2};
+    std::vector<std::vector<QPointF>> points;
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        const double x = box.left() + box.width() * (0.15 + 0.35 * static_cast<double>(l));
+        std::vector<QPointF> layer;
+        for (int i = 0; i < layers[l]; ++i)
+            layer.emplace_back(x, box.top() + box.height() * (i + 1) / (layers[l] + 1));
+        points.push_back(layer);
+    }
+    p.setPen(QPen(line, std::max(1.0, box.width() / 160)));
+    for (std::size_t l = 0; l + 1 < points.size(); ++l)
+        for (const auto& a : points[l])
+            for (const auto& b : points[l + 1])
+                p.drawLine(a, b);
+    const double r = std::max(2.0, box.width() / 30);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(node);
+    for (const auto& layer : points)
+        for (const auto& pt : layer)
+            p.drawEllipse(pt, r, r);
+}
+
+QPixmap marketPicture() {
+    QPixmap pm = blank({32, 32});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(255, 255, 224));
+    p.drawRect(1, 1, 29, 29);
+    drawNetwork(p, QRectF(2, 2, 28, 28), kTeal, Qt::yellow);
+    return pm;
+}
+
+QPixmap chartPicture() {
+    QPixmap pm = blank({32, 32});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(4, 28, 28, 28);
+    p.drawLine(4, 4, 4, 28);
+    p.setPen(QPen(Qt::darkGreen, 2));
+    p.drawPolyline(QPolygonF({{5, 24}, {11, 18}, {16, 21}, {22, 10}, {28, 6}}));
+    return pm;
+}
+
+QPixmap downloadPicture() {
+    QPixmap pm = blank({32, 32});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0, 160, 0));
+    p.drawPolygon(QPolygonF({{12, 3}, {20, 3}, {20, 14}, {26, 14}, {16, 24}, {6, 14}, {12, 14}}));
+    p.setBrush(QColor(128, 128, 128));
+    p.drawRect(4, 25, 24, 5);
+    return pm;
+}
+
+QPixmap helpPicture() {
+    QPixmap pm = blank({32, 32});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(QColor(255, 255, 160));
+    p.drawEllipse(2, 2, 28, 28);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kNavy);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+    return pm;
+}
+
+QPixmap exitPicture() {
+    QPixmap pm = blank({32, 32});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(160, 82, 45));
+    p.drawRect(8, 3, 16, 26);
+    p.setBrush(Qt::yellow);
+    p.drawEllipse(QPointF(20, 17), 1.5, 1.5);
+    p.setPen(QPen(Qt::red, 3));
+    p.drawLine(3, 16, 13, 16);
+    p.drawLine(3, 16, 7, 12);
+    p.drawLine(3, 16, 7, 20);
+    return pm;
+}
+
+} // namespace
+
+namespace pictures {
+
+QPixmap toolbarPicture(int number) {
+    switch (number) {
+    case 1:
+        return marketPicture();
+    case 2:
+        return chartPicture();
+    case 3:
+        return downloadPicture();
+    case 4:
+        return helpPicture();
+    case 5:
+        return exitPicture();
+    default:
+        return blank({32, 32});
+    }
+}
+
+QPixmap startUpPicture(QSize size) {
+    QPixmap pm(size.expandedTo({8, 8}));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, pm.height());
+    sky.setColorAt(0, QColor(0, 0, 96));
+    sky.setColorAt(1, QColor(0, 96, 128));
+    p.fillRect(pm.rect(), sky);
+    const QRectF box(pm.width() * 0.05, pm.height() * 0.08, pm.width() * 0.55, pm.height() * 0.84);
+    drawNetwork(p, box, QColor(0, 200, 200, 170), Qt::yellow);
+    // A price curve across the whole picture.
+    QPainterPath curve;
+    const int steps = 60;
+    for (int i = 0; i <= steps; ++i) {
+        const double x = pm.width() * i / double(steps);
+        const double y = pm.height() * (0.7 - 0.35 * i / steps + 0.08 * std::sin(i * 0.7) +
+                                        0.04 * std::sin(i * 2.3));
+        if (i == 0)
+            curve.moveTo(x, y);
+        else
+            curve.lineTo(x, y);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 128, 0), std::max(2.0, pm.width() / 200.0)));
+    p.drawPath(curve);
+    return pm;
+}
+
+QPixmap logoPicture(QSize size) {
+    QPixmap pm(size.expandedTo({8, 8}));
+    pm.fill(kNavy);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setBold(true);
+    font.setPixelSize(std::max(8, pm.height() * 6 / 10));
+    font.setLetterSpacing(QFont::PercentageSpacing, 115);
+    p.setFont(font);
+    p.setPen(kCyan);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("QUORAX"));
+    p.setPen(QPen(Qt::yellow, 2));
+    p.drawLine(pm.width() / 10, pm.height() - 6, pm.width() * 9 / 10, pm.height() - 6);
+    return pm;
+}
+
+QIcon applicationIcon() {
+    QIcon icon;
+    icon.addPixmap(marketPicture());
+    return icon;
+}
+
+} // namespace pictures
+
+ImageList::ImageList(QObject* parent) : QObject(parent) {}
+
+QIcon ImageList::icon(int number) const {
+    if (number < 1 || number > count())
+        return {};
+    return QIcon(m_pictures[static_cast<std::size_t>(number - 1)]);
+}
+
+} // namespace qrx
