@@ -1,8 +1,17 @@
-// qrx-bench-startup: the time from creating the main window to the start-up window
-// `Main1` painted, with the large demo file opened and its date checked, against a plain
-// Qt main window with an empty multiple-document area built from the same binary, shown
-// and painted; and the peak memory of each. Every run is a child process of its own, so
-// that each starts cold in memory and its peak is its own; the figures are medians.
+// qrx-bench-startup: how fast the program is ready, against a plain Qt main window with an
+// empty multiple-document area, and the peak memory of each.
+//
+// Whole processes: the real program (a copy of build/bin's quorax with its reading process
+// and help file, beside the large demo file dated today, so that no notice waits) and a
+// plain window (this binary), each started as a process of its own and timed from its start
+// until it settles: until its threads have used no processor time for 300 ms. The time
+// is when it last used any. Peak memory is the process's VmHWM once settled.
+//
+// In process: from creating the main window to the start-up window `Main1` painted, and
+// the file's share of it alone (open, version, newest date).
+//
+// Every run is a process of its own, so that each starts cold in memory and its peak is its
+// own; the figures are medians.
 //
 // Usage: qrx-bench-startup [--runs N] [--folder DIR]
 //   DIR receives QRX.ntw (the large demo file); a temporary folder by default.
@@ -19,6 +28,7 @@
 #include "widgets/LegacyFonts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +36,13 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -70,6 +83,100 @@ private:
 void waitForPaint(const PaintWatch& watch) {
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+/// The processor time all threads of a process have used so far, in nanoseconds, or -1
+/// once it has ended.
+qint64 processorTimeNs(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    qint64 total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+long peakKiBOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct Settled {
+    double ms = 0;
+    double kib = 0;
+};
+
+/// Starts a program and waits until it has used no processor time for 300 ms; then reads
+/// its peak memory and ends it. Fails when it ends by itself first.
+bool runUntilSettled(const QString& program, const QStringList& arguments, Settled* settled) {
+    constexpr qint64 kStillNs = 300'000'000;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return false;
+    const qint64 pid = process.processId();
+    qint64 lastCpu = -1, lastChangeNs = 0;
+    for (;;) {
+        QThread::usleep(2000);
+        const qint64 cpu = processorTimeNs(pid);
+        const qint64 now = clock.nsecsElapsed();
+        if (cpu < 0 || process.state() == QProcess::NotRunning) {
+            std::fprintf(stderr, "%s ended before it settled\n", qPrintable(program));
+            return false;
+        }
+        if (cpu != lastCpu) {
+            lastCpu = cpu;
+            lastChangeNs = now;
+        } else if (now - lastChangeNs >= kStillNs) {
+            break;
+        }
+    }
+    settled->ms = lastChangeNs / 1e6;
+    settled->kib = double(peakKiBOf(pid));
+    process.kill();
+    process.waitForFinished(10000);
+    return true;
+}
+
+/// A plain main window that stays open, for the whole-process comparison.
+int runPlainWindow(char* argv0) {
+    int qtArgc = 1;
+    char* qtArgv[] = {argv0, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QMainWindow window;
+    window.setCentralWidget(new QMdiArea(&window));
+    window.setWindowState(Qt::WindowMaximized);
+    window.show();
+    return app.exec();
+}
+
+/// A folder that holds a copy of the program, the programs it starts and its help file,
+/// beside which the forecast file is written: the program reads the file next to itself.
+bool prepareProgramFolder(const QString& folder) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString& name :
+         {QStringLiteral("quorax"), QStringLiteral("qrx-reader"), QStringLiteral("QUORAX.hlp")}) {
+        const QString from = bin + QLatin1Char('/') + name;
+        const QString to = folder + QLatin1Char('/') + name;
+        if (!QFile::exists(from))
+            continue; // the reading process is optional for older builds
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return false;
+    }
+    return QFile::exists(folder + QStringLiteral("/quorax"));
 }
 
 /// One child run; prints "<milliseconds> <peak KiB>".
@@ -159,6 +266,8 @@ bool runOnce(const QString& what, const QString& folder, Figures* figures) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && std::strcmp(argv[1], "--plain-window") == 0)
+        return runPlainWindow(argv[0]);
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), argc,
                         argv);
@@ -184,6 +293,28 @@ int main(int argc, char* argv[]) {
     forecastwriter::writeForecast(file, forecastwriter::generateDemo(options));
     const double fileKiB = QFileInfo(file).size() / 1024.0;
 
+    // The whole program, as a user starts it, with a file dated today.
+    QTemporaryDir programDir;
+    options.newest = QDate::currentDate();
+    forecastwriter::writeForecast(programDir.filePath(QStringLiteral("QRX.ntw")),
+                                  forecastwriter::generateDemo(options));
+    if (!prepareProgramFolder(programDir.path())) {
+        std::fprintf(stderr, "could not copy the program next to the forecast file\n");
+        return 1;
+    }
+    std::vector<double> plainSettledMs, plainSettledKiB, programSettledMs, programSettledKiB;
+    for (int i = 0; i < runs; ++i) {
+        Settled plainRun, programRun;
+        if (!runUntilSettled(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--plain-window")}, &plainRun) ||
+            !runUntilSettled(programDir.filePath(QStringLiteral("quorax")), {}, &programRun))
+            return 1;
+        plainSettledMs.push_back(plainRun.ms);
+        plainSettledKiB.push_back(plainRun.kib);
+        programSettledMs.push_back(programRun.ms);
+        programSettledKiB.push_back(programRun.kib);
+    }
+
     Figures plain, quorax, session;
     for (int i = 0; i < runs; ++i) {
         if (!runOnce(QStringLiteral("plain"), folder, &plain) ||
@@ -198,6 +329,17 @@ int main(int argc, char* argv[]) {
                                     : qgetenv("QT_QPA_PLATFORM");
     std::printf("platform %s, %d runs each, medians\n", platform.constData(), runs);
     std::printf("forecast file            %10.0f KiB\n", fileKiB);
+    std::printf("whole processes, from start until settled (no processor time for 300 ms):\n");
+    const double plainSettled = median(plainSettledMs), programSettled = median(programSettledMs);
+    const double plainPeak = median(plainSettledKiB), programPeak = median(programSettledKiB);
+    std::printf("plain window             %10.1f ms   peak %8.0f KiB\n", plainSettled, plainPeak);
+    std::printf("QUORAX                   %10.1f ms   peak %8.0f KiB\n", programSettled,
+                programPeak);
+    std::printf("time ratio               %10.2f     (aim: at most 1.30)\n",
+                programSettled / plainSettled);
+    std::printf("memory over plain        %10.0f KiB   = %.2f x the file (aim: at most 2.00)\n",
+                programPeak - plainPeak, (programPeak - plainPeak) / fileKiB);
+    std::printf("in process:\n");
     std::printf("plain window to painted  %10.1f ms   peak %8.0f KiB\n", plainMs, plainKiB);
     std::printf("QUORAX to Main1 painted  %10.1f ms   peak %8.0f KiB\n", quoraxMs, quoraxKiB);
     std::printf("of which MAIN built      %10.1f ms   (the main window's constructor)\n",
@@ -205,8 +347,8 @@ int main(int argc, char* argv[]) {
     std::printf("of which the file alone  %10.1f ms   peak %8.0f KiB (open, version, newest "
                 "date; no windows)\n",
                 median(session.ms), median(session.kib));
-    std::printf("time ratio               %10.2f     (aim: at most 1.30)\n", quoraxMs / plainMs);
-    std::printf("memory over plain        %10.0f KiB   = %.2f x the file (aim: at most 3.00)\n",
-                quoraxKiB - plainKiB, (quoraxKiB - plainKiB) / fileKiB);
+    std::printf("time ratio               %10.2f\n", quoraxMs / plainMs);
+    std::printf("memory over plain        %10.0f KiB   = %.2f x the file\n", quoraxKiB - plainKiB,
+                (quoraxKiB - plainKiB) / fileKiB);
     return 0;
 }
