@@ -31,13 +31,6 @@ std::optional<MarketKind> marketOfButton(int index) {
     return std::nullopt;
 }
 
-MarketView* asView(const QPointer<QWidget>& window) {
-    auto* view = dynamic_cast<MarketView*>(window.data());
-    if (!view)
-        throw std::runtime_error("no market window is open");
-    return view;
-}
-
 } // namespace
 
 Navigator::Navigator(QWidget* mainWindow, QMdiArea* childArea, MainToolbar* toolbar,
@@ -68,12 +61,14 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
         if (button != groupButtonIndex)
             attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
     }
-    attemptStep([&] { asView(shown)->resetView(); });
-    attemptStep([] { setMousePointer(Pointer::Busy); });
-    attemptStep([&] { appState().currentInstrumentId = instrumentId; });
-    attemptStep([&] { asView(shown)->bindInstrumentData(); });
-    attemptStep([&] { asView(shown)->plotNetProfit(); });
-    attemptStep([&] { asView(shown)->showSignalPanel(); });
+    const auto setBusy = [] { setMousePointer(Pointer::Busy); };
+    if (auto* view = dynamic_cast<MarketView*>(shown.data())) {
+        runRefreshCycle(*view, instrumentId, FailingStep::IsSkipped, setBusy);
+    } else {
+        // No window to refresh: its routines fail and are passed over; the rest still runs.
+        attemptStep(setBusy);
+        attemptStep([&] { appState().currentInstrumentId = instrumentId; });
+    }
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 
