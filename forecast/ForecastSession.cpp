@@ -12,8 +12,8 @@ QString findForecastFile(const QString& appFolder) {
         return appFolder + name;
     // Name filters match without regard to case unless told otherwise; the sort makes the
     // choice the same on every run when several names differ in case only.
-    QStringList matches = QDir(appFolder).entryList(
-        {name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+    QStringList matches =
+        QDir(appFolder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
     std::sort(matches.begin(), matches.end());
     return appFolder + (matches.isEmpty() ? name : matches.first());
 }

@@ -2,8 +2,8 @@
 
 #include "charts/ChartControl.h"
 #include "charts/ChartProperty.h"
-#include "market/DataGrid.h"
 #include "core/AppState.h"
+#include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "marketsession/MarketSession.h"
 #include "signals/SignalColour.h"

@@ -5,11 +5,11 @@
 #include "charts/StatisticChart.h"
 #include "charts/StatisticChartHooks.h"
 #include "core/AppState.h"
+#include "core/StatisticsColumns.h"
 #include "forecast/DataSource.h"
 #include "market/DataGrid.h"
 #include "market/MarketPictures.h"
 #include "market/MarketSignalPanelView.h"
-#include "core/StatisticsColumns.h"
 #include "marketsession/GridLayouts.h"
 #include "marketsession/MarketSession.h"
 #include "widgets/LegacyFonts.h"
@@ -190,7 +190,8 @@ void MarketWindow::buildControls() {
                     palette().color(QPalette::WindowText));
     setGridColours(m_statisticsGrid, kLightGrey, palette().color(QPalette::WindowText));
     for (int column = 0; column < kStatisticsColumnCount; ++column)
-        m_statisticsGrid->setColumnWidth(column, statisticsColumns()[std::size_t(column)].widthTwips);
+        m_statisticsGrid->setColumnWidth(column,
+                                         statisticsColumns()[std::size_t(column)].widthTwips);
     m_statisticsGrid->setDataSource(statisticsSource());
     place(m_statisticsGrid, 120, 240, 11415, 1695);
     m_statisticsGrid->hide();

@@ -10,8 +10,8 @@ std::vector<GridTableModel::Column> statisticsGridColumns(MarketKind kind) {
         const StatisticsColumn& column = statisticsColumns()[std::size_t(c)];
         const QString field = QString::fromLatin1(column.dataField);
         const Qt::Alignment horizontal = column.leftAligned ? Qt::AlignLeft : Qt::AlignRight;
-        columns.push_back({field, field, statisticsNumberFormat(c, kind),
-                           horizontal | Qt::AlignVCenter});
+        columns.push_back(
+            {field, field, statisticsNumberFormat(c, kind), horizontal | Qt::AlignVCenter});
     }
     return columns;
 }

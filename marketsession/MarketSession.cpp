@@ -8,8 +8,8 @@
 
 namespace qrx {
 
-MarketSession::MarketSession(std::shared_ptr<const ForecastSession> forecast,
-                             QString forecastFile, QObject* parent)
+MarketSession::MarketSession(std::shared_ptr<const ForecastSession> forecast, QString forecastFile,
+                             QObject* parent)
     : QObject(parent), m_forecast(std::move(forecast)), m_forecastFile(std::move(forecastFile)),
       m_statisticsSource(new DataSource(this)), m_adviceSource(new DataSource(this)),
       m_chartSource(new DataSource(this)) {
@@ -64,23 +64,21 @@ bool MarketSession::releaseInstrumentData() {
 
 void MarketSession::plotNetProfit(qint16 id, ChartControl& chart, const QLocale& locale) {
     qrx::plotNetProfit(*m_statisticsSource, m_state,
-                       forecast("the instrument names (table IDname)").names(), id, chart,
-                       locale);
+                       forecast("the instrument names (table IDname)").names(), id, chart, locale);
 }
 
 SignalPanelOutcome MarketSession::showSignalPanel(qint16 id, MarketKind window,
                                                   const QLocale& locale, SignalPanelView& view) {
     const ForecastSession& session = forecast("the stop levels (table STAT)");
-    return qrx::showSignalPanel(*m_statisticsSource, *session.database(), id, window, locale,
-                                view);
+    return qrx::showSignalPanel(*m_statisticsSource, *session.database(), id, window, locale, view);
 }
 
 StatisticChartOutcome MarketSession::chartStatistic(qint16 id, ChartControl& chart,
                                                     const QLocale& locale,
                                                     const StatisticChartHooks& hooks) {
     return qrx::chartStatistic(*m_statisticsSource, *m_chartSource, m_state,
-                               forecast("the instrument names (table IDname)").names(), id,
-                               chart, locale, hooks);
+                               forecast("the instrument names (table IDname)").names(), id, chart,
+                               locale, hooks);
 }
 
 } // namespace qrx

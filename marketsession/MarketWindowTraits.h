@@ -8,7 +8,8 @@
 namespace qrx {
 
 /// What sets the four market windows apart; everything else is the same in all four,
-/// except the statistics grid's number formats (core/StatisticsColumns.h). Places are in twips, relative to the containing control.
+/// except the statistics grid's number formats (core/StatisticsColumns.h). Places are in twips,
+/// relative to the containing control.
 struct MarketWindowTraits {
     MarketKind kind;
     QString objectName;

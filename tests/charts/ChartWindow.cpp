@@ -12,8 +12,8 @@ QString writtenFile(const TempDir& dir, const forecastwriter::ForecastFixture& f
 
 ChartWindow::ChartWindow(const forecastwriter::ForecastFixture& fixture)
     : m_path(writtenFile(m_dir, fixture)), m_forecast(qrx::ForecastSession::open(m_path)),
-      session(m_forecast, m_path),
-      data1(session.statisticsSource()), data3(session.chartSource()), state(session.state()) {}
+      session(m_forecast, m_path), data1(session.statisticsSource()), data3(session.chartSource()),
+      state(session.state()) {}
 
 void ChartWindow::bind(qint16 id) {
     session.bindInstrumentData(id);

@@ -9,8 +9,8 @@
 #include "support/TempDir.h"
 
 #include <QSignalSpy>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace qrx;
 

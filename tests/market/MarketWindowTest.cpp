@@ -10,6 +10,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/Twips.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -209,6 +210,11 @@ void MarketWindowTest::eachToolbarButtonSelectsItsInstrument() {
 void MarketWindowTest::theSameButtonTwiceGivesTheSameContent() {
     MarketWindow window(MarketKind::Cur);
     window.show();
+    // Both grids' models stay consistent through the refills of two whole cycles.
+    QAbstractItemModelTester statisticsTester(
+        window.statisticsGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester adviceTester(window.adviceGrid()->model(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     window.clickToolbarButton(5);
     QCOMPARE(appState().currentInstrumentId, qint16(12));
     const QString first = gridContent(window);

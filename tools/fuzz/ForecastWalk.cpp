@@ -33,8 +33,8 @@ void readAllRows(qrx::Recordset* rows) {
     }
 }
 
-void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
-                   const QString& path, const qrx::Instrument& instrument, const QLocale& locale) {
+void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session, const QString& path,
+                   const qrx::Instrument& instrument, const QLocale& locale) {
     qrx::Recordset& names = session->names();
     names.seek(QStringLiteral("="), instrument.id);
     if (names.hasCurrentRow())
