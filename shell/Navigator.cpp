@@ -31,6 +31,29 @@ std::optional<MarketKind> marketOfButton(int index) {
     return std::nullopt;
 }
 
+// The market window a menu command has shown, looked up again for every routine: pending
+// events run inside the cycle may close it, and then each later routine fails (and is
+// passed over) rather than reach a window that is gone.
+class ShownMarketView : public RefreshCycleSteps {
+public:
+    explicit ShownMarketView(QPointer<QWidget> window) : m_window(std::move(window)) {}
+
+    void resetView() override { view().resetView(); }
+    void bindInstrumentData() override { view().bindInstrumentData(); }
+    void plotNetProfit() override { view().plotNetProfit(); }
+    void showSignalPanel() override { view().showSignalPanel(); }
+
+private:
+    MarketView& view() const {
+        auto* view = dynamic_cast<MarketView*>(m_window.data());
+        if (!view)
+            throw std::runtime_error("no market window is open");
+        return *view;
+    }
+
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 Navigator::Navigator(QWidget* mainWindow, QMdiArea* childArea, MainToolbar* toolbar,
@@ -61,14 +84,9 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
         if (button != groupButtonIndex)
             attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
     }
-    const auto setBusy = [] { setMousePointer(Pointer::Busy); };
-    if (auto* view = dynamic_cast<MarketView*>(shown.data())) {
-        runRefreshCycle(*view, instrumentId, FailingStep::IsSkipped, setBusy);
-    } else {
-        // No window to refresh: its routines fail and are passed over; the rest still runs.
-        attemptStep(setBusy);
-        attemptStep([&] { appState().currentInstrumentId = instrumentId; });
-    }
+    ShownMarketView view(shown);
+    runRefreshCycle(view, instrumentId, FailingStep::IsSkipped,
+                    [] { setMousePointer(Pointer::Busy); });
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 
