@@ -15,9 +15,11 @@
 
 namespace qrx {
 
-/// Opens the session on the file, as the start-up does, with AppFolder its folder.
+/// Opens the session on the file, as the start-up does, with AppFolder its folder; the
+/// market windows shown afterwards read it.
 inline void openBenchSession(const QString& file) {
     appState().appFolder = QFileInfo(file).absolutePath() + u'/';
+    appState().forecastFile = file;
     appState().session = ForecastSession::open(file);
 }
 

@@ -5,11 +5,9 @@
 
 #include "charts/Graph.h"
 #include "charts/NetProfitChart.h"
-#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
-#include "forecast/Database.h"
-#include "marketsession/InstrumentBinding.h"
-#include "marketsession/RowCountNotice.h"
+#include "forecast/ForecastSession.h"
+#include "marketsession/MarketSession.h"
 #include "tools/demo/ForecastWriter.h"
 
 #include <QApplication>
@@ -104,13 +102,12 @@ Timing runOnce(qrx::Graph& graph, const History& history, qrx::ChartKind kind) {
 
 // The whole net-profit chart of one instrument as the refresh cycle makes it: the rows read
 // from Data1 by plotNetProfit, then draw mode 2 and a grab.
-Timing runNetProfitOnce(qrx::Graph& graph, qrx::DataSource& data1, qrx::MarketWindowState& state,
-                        qrx::Recordset& names) {
+Timing runNetProfitOnce(qrx::Graph& graph, qrx::MarketSession& market) {
     graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Blank));
-    data1.recordset()->moveFirst();
+    market.statisticsSource().recordset()->moveFirst();
     QElapsedTimer timer;
     timer.start();
-    qrx::plotNetProfit(data1, state, names, 16, graph, QLocale::c());
+    market.plotNetProfit(16, graph, QLocale::c());
     const qint64 built = timer.nsecsElapsed();
     graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Draw));
     const QImage image = graph.grab().toImage();
@@ -128,21 +125,13 @@ void timeNetProfitRoutine(qrx::Graph& graph, int count, int runs) {
     fixture.addInstrumentDays(16, QDate(1930, 1, 1), count);
     fixture.write(path);
 
-    qrx::DataSource data1;
-    qrx::MarketWindowState state;
-    QObject::connect(&data1, &qrx::DataSource::repositioned,
-                     [&] { qrx::recordRowCountOnReposition(data1, state); });
-    data1.setDatabaseName(path);
-    data1.setRecordSource(qrx::statisticsQuery(16));
-    data1.refresh();
-    auto names =
-        qrx::Database::open(path)->openTable(QStringLiteral("IDname"), qrx::Recordset::Kind::Table);
-    names->setIndex(QStringLiteral("IDIDX"));
+    qrx::MarketSession market(qrx::ForecastSession::open(path), path);
+    market.bindInstrumentData(16);
 
-    runNetProfitOnce(graph, data1, state, *names); // warm-up
+    runNetProfitOnce(graph, market); // warm-up
     std::vector<double> build, draw, total;
     for (int run = 0; run < runs; ++run) {
-        const Timing t = runNetProfitOnce(graph, data1, state, *names);
+        const Timing t = runNetProfitOnce(graph, market);
         build.push_back(t.buildMs);
         draw.push_back(t.drawMs);
         total.push_back(t.buildMs + t.drawMs);

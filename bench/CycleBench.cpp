@@ -12,7 +12,6 @@
 #include "bench/BenchWindows.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
-#include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"

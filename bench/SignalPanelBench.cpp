@@ -13,11 +13,11 @@
 
 #include "bench/BenchWindows.h"
 #include "core/AppState.h"
-#include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketSignalPanelView.h"
 #include "market/MarketWindow.h"
+#include "marketsession/MarketSession.h"
 #include "signals/SignalPanelTextView.h"
 #include "widgets/LegacyFonts.h"
 
@@ -132,8 +132,7 @@ Timing timeInstrument(MarketWindow& window, const Instrument& instrument, int re
         const double beforePanel = elapsedMs(timer);
         MarketSignalPanelView windowView(window);
         TimingView view(windowView);
-        showSignalPanel(*window.data1(), *appState().session->database(), instrument.id,
-                        instrument.window, QLocale(), view);
+        window.session().showSignalPanel(instrument.id, instrument.window, QLocale(), view);
         for (const auto& [what, ms] : view.totals)
             stepTotals()[what] += ms;
         whole.push_back(elapsedMs(timer));
@@ -142,8 +141,7 @@ Timing timeInstrument(MarketWindow& window, const Instrument& instrument, int re
         SignalPanelTextView textView;
         QElapsedTimer textTimer;
         textTimer.start();
-        showSignalPanel(*window.data1(), *appState().session->database(), instrument.id,
-                        instrument.window, QLocale(), textView);
+        window.session().showSignalPanel(instrument.id, instrument.window, QLocale(), textView);
         text.push_back(elapsedMs(textTimer));
         timing.rows = window.statisticsGrid()->model()->rowCount();
     }

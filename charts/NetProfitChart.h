@@ -14,7 +14,7 @@ struct MarketWindowState;
 /// one point per statistics row of `data1` (oldest at the left) with a "DD-MMM" label
 /// each, a line titled with the instrument's name and " - Net Profit". Takes the row count
 /// on the way: it sets `state.rowCountPending` and moves `data1` to its last row, whose
-/// reposition notice (recordRowCountOnReposition, connected by the window) records
+/// reposition notice (handled by the window's MarketSession) records
 /// `state.statRowCount`.
 ///
 /// It does not draw: the draw mode stays as it was; the signal panel draws the chart at

@@ -3,6 +3,7 @@
 #include "charts/ChartControl.h"
 #include "charts/ChartRows.h"
 #include "core/MarketWindowState.h"
+#include "core/StatisticsColumns.h"
 #include "forecast/DataSource.h"
 
 #include <array>
@@ -11,32 +12,6 @@
 namespace qrx {
 
 namespace {
-
-struct StatisticColumn {
-    const char* name;
-    std::optional<ChartKind> kind;
-};
-
-// Every column of the statistics grid. The names are compared exactly: they are the only
-// texts that may name a column in the chart's query.
-constexpr std::array<StatisticColumn, 16> kStatisticColumns{{
-    {"Date", std::nullopt},
-    {"Close", ChartKind::Line},
-    {"Sign", std::nullopt},
-    {"DailyProfit", ChartKind::Bars},
-    {"NetProfit", ChartKind::Bars},
-    {"TotalProfit", ChartKind::Line},
-    {"TotalLoss", ChartKind::Line},
-    {"ProfitPct", ChartKind::Area},
-    {"TotalDeal", ChartKind::Line},
-    {"HitRatio", ChartKind::Line},
-    {"DealRatio", ChartKind::Line},
-    {"PosTrdRatio", ChartKind::Line},
-    {"AvgProfit", ChartKind::Bars},
-    {"AvgLoss", ChartKind::Bars},
-    {"MaxProfit", ChartKind::Bars},
-    {"MaxLoss", ChartKind::Bars},
-}};
 
 // Releases Data3's result set and sets the default pointer when the chart is done, also
 // when a step fails, so neither a query nor the hourglass outlives the routine.
@@ -80,10 +55,22 @@ void setKind(ChartControl& chart, ChartKind kind) {
 
 } // namespace
 
+// The statistics columns are the only texts that may name a column in the chart's query,
+// compared exactly.
 std::optional<ChartKind> statisticChartKind(const QString& statistic) {
-    for (const StatisticColumn& column : kStatisticColumns)
-        if (statistic == QLatin1String(column.name))
-            return column.kind;
+    const StatisticsColumn* column = statisticsColumnNamed(statistic);
+    if (!column)
+        return std::nullopt;
+    switch (column->chartStyle) {
+    case StatisticChartStyle::Bars:
+        return ChartKind::Bars;
+    case StatisticChartStyle::Area:
+        return ChartKind::Area;
+    case StatisticChartStyle::Line:
+        return ChartKind::Line;
+    case StatisticChartStyle::Refused:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -17,10 +17,6 @@ QString appFolderFrom(const QString& folder, QChar separator) {
     return folder + separator;
 }
 
-QString forecastFilePath() {
-    return appState().appFolder + QStringLiteral("QRX.ntw");
-}
-
 QString helpFilePath() {
     return appState().appFolder + QStringLiteral("QUORAX.hlp");
 }

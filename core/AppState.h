@@ -17,6 +17,8 @@ struct AppState {
     qint16 currentInstrumentId = 0;
     /// Whole days from the newest forecast date to today, set by the date check.
     qint16 forecastAgeDays = 0;
+    /// The forecast file of the run, resolved once by the start-up; `session` holds it.
+    QString forecastFile;
     /// The forecast file held open from the start-up to the end of the run.
     std::shared_ptr<ForecastSession> session;
 };
@@ -30,8 +32,7 @@ void resetAppState();
 /// ends in one (a root folder such as "/" or "C:\").
 QString appFolderFrom(const QString& folder, QChar separator);
 
-/// The forecast file and the help file, both in the application folder.
-QString forecastFilePath();
+/// The help file, in the application folder.
 QString helpFilePath();
 
 } // namespace qrx

@@ -25,8 +25,8 @@ DataSource::~DataSource() {
     detach();
 }
 
-void DataSource::setDatabaseName(const QString& path) {
-    m_databaseName = path;
+void DataSource::setDatabase(std::shared_ptr<const Database> database) {
+    m_database = std::move(database);
 }
 
 void DataSource::setRecordSource(const QString& jetSql) {
@@ -34,14 +34,11 @@ void DataSource::setRecordSource(const QString& jetSql) {
 }
 
 void DataSource::refresh() {
-    std::shared_ptr<const Database> database = m_database;
-    if (!database) {
-        if (m_databaseName.isEmpty())
-            throw DbError(QStringLiteral("The data source has no database file to refresh from "
-                                         "(record source \"%1\").")
-                              .arg(m_recordSource));
-        database = Database::openShared(m_databaseName);
-    }
+    const std::shared_ptr<const Database> database = m_database;
+    if (!database)
+        throw DbError(QStringLiteral("The data source %1 has no open forecast file to run its "
+                                     "record source \"%2\" on.")
+                          .arg(objectName(), m_recordSource));
     if (m_recordSource.trimmed().isEmpty())
         throw DbError(QStringLiteral("The data source has no record source to run on the "
                                      "database file \"%1\".")
@@ -67,7 +64,6 @@ void DataSource::setRecordset(std::shared_ptr<Recordset> recordset) {
 void DataSource::closeRecordset() {
     if (m_recordset)
         m_recordset->close();
-    m_database.reset();
     attach(nullptr);
 }
 

@@ -1,6 +1,22 @@
 #include "forecast/ForecastSession.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
 namespace qrx {
+
+QString findForecastFile(const QString& appFolder) {
+    const QString name = QString::fromLatin1(kForecastFileName);
+    if (QFileInfo::exists(appFolder + name))
+        return appFolder + name;
+    // Name filters match without regard to case unless told otherwise; the sort makes the
+    // choice the same on every run when several names differ in case only.
+    QStringList matches =
+        QDir(appFolder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+    std::sort(matches.begin(), matches.end());
+    return appFolder + (matches.isEmpty() ? name : matches.first());
+}
 
 std::shared_ptr<ForecastSession> ForecastSession::open(const QString& path) {
     std::shared_ptr<ForecastSession> session(new ForecastSession);

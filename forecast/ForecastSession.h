@@ -7,6 +7,16 @@
 
 namespace qrx {
 
+/// The name under which the forecast file is downloaded and copied into the program's
+/// folder.
+inline constexpr const char* kForecastFileName = "QRX.ntw";
+
+/// The one forecast file of a run, in the application folder (which ends in a separator):
+/// exactly `QRX.ntw` when it exists, else the first, in sorted order, of the names that
+/// differ from it in case only (`qrx.ntw` means the same file), else the folder followed
+/// by `QRX.ntw`, whose opening then reports it missing. The start-up resolves it once.
+QString findForecastFile(const QString& appFolder);
+
 /// The forecast file held open for the whole run: the database handle, the statistics and
 /// advice rows as dynasets, the names table with "IDIDX" as its current index, and the
 /// version table. Nothing closes it; it ends with the program. UI-free.

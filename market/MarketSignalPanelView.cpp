@@ -3,11 +3,9 @@
 #include "charts/ChartControl.h"
 #include "charts/ChartProperty.h"
 #include "core/AppState.h"
-#include "core/DbError.h"
-#include "forecast/DataSource.h"
-#include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
+#include "marketsession/MarketSession.h"
 #include "signals/SignalColour.h"
 #include "widgets/PendingEvents.h"
 
@@ -89,13 +87,9 @@ void MarketSignalPanelView::showStopLevelFrame() {
 }
 
 SignalPanelOutcome showMarketSignalPanel(MarketWindow& window) {
-    const AppState& state = appState();
-    if (!state.session)
-        throw DbError(QStringLiteral("No forecast file is open: the stop levels (table STAT) "
-                                     "can't be read."));
     MarketSignalPanelView view(window);
-    return showSignalPanel(*window.data1(), *state.session->database(), state.currentInstrumentId,
-                           window.traits().kind, QLocale(), view);
+    return window.session().showSignalPanel(appState().currentInstrumentId, window.traits().kind,
+                                            QLocale(), view);
 }
 
 } // namespace qrx

@@ -38,10 +38,9 @@ private:
     MarketWindow& m_window;
 };
 
-/// ShowSignalPanel on a market window: its Data1, the forecast session's database, the
-/// current instrument id of the program, the window's kind and the system's regional
-/// settings. Throws DbError when no forecast session is open or the stop levels' query
-/// fails.
+/// ShowSignalPanel on a market window: through its market session, for the program's
+/// current instrument id, the window's kind and the system's regional settings. Throws
+/// DbError when no forecast session is open or the stop levels' query fails.
 SignalPanelOutcome showMarketSignalPanel(MarketWindow& window);
 
 } // namespace qrx

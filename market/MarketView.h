@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InstrumentCatalogue.h"
+#include "marketsession/RefreshCycle.h"
 
 #include <functional>
 
@@ -23,19 +24,13 @@ namespace qrx {
 ///  - Its unload goes in closeEvent(): the shell closes the sub-window, which closes the
 ///    widget first. The event must be accepted.
 ///  - The shell calls activateView() every time the sub-window becomes the active child.
-///  - The four refresh routines may throw (DbError or anything derived from
-///    std::exception); the navigation passes over a failing routine and goes on.
-class MarketView {
+///  - The four refresh routines (RefreshCycleSteps) may throw (DbError or anything
+///    derived from std::exception); the navigation runs them with runRefreshCycle and
+///    passes over a failing routine.
+class MarketView : public RefreshCycleSteps {
 public:
-    virtual ~MarketView() = default;
-
     /// Activation: blanks the chart and sets the normal mouse pointer.
     virtual void activateView() = 0;
-    /// The refresh cycle, in this order, for appState().currentInstrumentId.
-    virtual void resetView() = 0;
-    virtual void bindInstrumentData() = 0;
-    virtual void plotNetProfit() = 0;
-    virtual void showSignalPanel() = 0;
 };
 
 /// Creates the market window of a kind (a QWidget that is also a MarketView), or returns

@@ -5,15 +5,13 @@
 #include "charts/StatisticChart.h"
 #include "charts/StatisticChartHooks.h"
 #include "core/AppState.h"
-#include "core/DbError.h"
+#include "core/StatisticsColumns.h"
 #include "forecast/DataSource.h"
-#include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketPictures.h"
 #include "market/MarketSignalPanelView.h"
 #include "marketsession/GridLayouts.h"
-#include "marketsession/InstrumentBinding.h"
-#include "marketsession/RowCountNotice.h"
+#include "marketsession/MarketSession.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
@@ -85,26 +83,16 @@ void dragControl(QWidget* control) {
 } // namespace
 
 MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
-    : QWidget(parent), m_traits(marketWindowTraits(kind)), m_data1(new DataSource(this)),
-      m_data2(new DataSource(this)), m_data3(new DataSource(this)), m_startDrag(&dragControl) {
+    : QWidget(parent), m_traits(marketWindowTraits(kind)),
+      m_session(new MarketSession(appState().session, appState().forecastFile, this)),
+      m_startDrag(&dragControl) {
     setObjectName(m_traits.objectName);
     setWindowTitle(m_traits.caption);
-    m_data1->setObjectName(QStringLiteral("Data1"));
-    m_data2->setObjectName(QStringLiteral("Data2"));
-    m_data3->setObjectName(QStringLiteral("Data3"));
-    for (DataSource* source : {m_data1, m_data2, m_data3}) {
-        source->setConnect(QStringLiteral("Access"));
-        source->setExclusive(false);
-        source->setReadOnly(false);
-    }
     registerLegacyFontSubstitutes();
     buildControls();
 
-    connect(m_data1, &DataSource::repositioned, this,
-            [this] { recordRowCountOnReposition(*m_data1, m_state); });
-    connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::onStatisticsHeaderClick);
-    connect(m_statisticsGrid, &DataGrid::selChange, this,
-            &MarketWindow::onStatisticsSelectionChange);
+    connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::storeChosenStatistic);
+    connect(m_statisticsGrid, &DataGrid::selChange, this, &MarketWindow::chartChosenStatistic);
     connect(m_statisticsGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {
         handleMouseUp(MarketControl::TDBGridS1, m_statisticsGrid, button);
     });
@@ -165,7 +153,7 @@ void MarketWindow::buildControls() {
     // in every cycle, so the grids look the same before and after it.
     m_adviceGrid->setColumnWidth(0, 3900);
     m_adviceGrid->setRowHeight(250);
-    m_adviceGrid->setDataSource(m_data2);
+    m_adviceGrid->setDataSource(adviceSource());
     place(m_adviceGrid, 120, 240, 4215, 1575);
     m_adviceGrid->hide();
 
@@ -201,8 +189,10 @@ void MarketWindow::buildControls() {
     applyLegacyFont(m_statisticsGrid->view(), QLatin1String(kSansSerif), 8.25, true,
                     palette().color(QPalette::WindowText));
     setGridColours(m_statisticsGrid, kLightGrey, palette().color(QPalette::WindowText));
-    m_statisticsGrid->setColumnWidth(11, 1200); // PosTrdRatio
-    m_statisticsGrid->setDataSource(m_data1);
+    for (int column = 0; column < kStatisticsColumnCount; ++column)
+        m_statisticsGrid->setColumnWidth(column,
+                                         statisticsColumns()[std::size_t(column)].widthTwips);
+    m_statisticsGrid->setDataSource(statisticsSource());
     place(m_statisticsGrid, 120, 240, 11415, 1695);
     m_statisticsGrid->hide();
 }
@@ -238,13 +228,11 @@ void MarketWindow::buildToolbar() {
     }
 }
 
-// Load: the data sources address the forecast file; nothing is bound yet; the prompt
-// and its picture show. Maximising and sizing to the main window wait for the first show,
-// when the window has its place in the main window.
+// Load: the data sources address the forecast session (the session did that); nothing is
+// bound yet; the prompt and its picture show. Maximising and sizing to the main window
+// wait for the first show, when the window has its place in the main window.
 void MarketWindow::loadWindow() {
-    m_data1->setDatabaseName(forecastPath());
-    m_data2->setDatabaseName(forecastPath());
-    m_state.dataBound = false;
+    state().dataBound = false;
     m_prompt->show();
     m_picture->show();
 }
@@ -267,8 +255,24 @@ void MarketWindow::showEvent(QShowEvent* event) {
     sizeOuterPanel();
 }
 
-QString MarketWindow::forecastPath() const {
-    return forecastSourcePath(appState().appFolder);
+MarketWindowState& MarketWindow::state() {
+    return m_session->state();
+}
+
+const MarketWindowState& MarketWindow::state() const {
+    return m_session->state();
+}
+
+DataSource* MarketWindow::statisticsSource() const {
+    return &m_session->statisticsSource();
+}
+
+DataSource* MarketWindow::adviceSource() const {
+    return &m_session->adviceSource();
+}
+
+DataSource* MarketWindow::chartSource() const {
+    return &m_session->chartSource();
 }
 
 QAction* MarketWindow::toolbarButton(int index) const {
@@ -308,25 +312,11 @@ void MarketWindow::resetView() {
 }
 
 void MarketWindow::bindInstrumentData() {
-    qrx::bindInstrumentData(*m_data1, *m_data2, m_state, forecastPath(),
-                            appState().currentInstrumentId);
+    m_session->bindInstrumentData(appState().currentInstrumentId);
 }
-
-namespace {
-
-Recordset& sessionNames() {
-    const auto& session = appState().session;
-    if (!session)
-        throw DbError(QStringLiteral("No forecast file is open: the instrument names (table "
-                                     "IDname) can't be read."));
-    return session->names();
-}
-
-} // namespace
 
 void MarketWindow::plotNetProfit() {
-    qrx::plotNetProfit(*m_data1, m_state, sessionNames(), appState().currentInstrumentId, *m_chart,
-                       QLocale());
+    m_session->plotNetProfit(appState().currentInstrumentId, *m_chart, QLocale());
 }
 
 void MarketWindow::showSignalPanel() {
@@ -351,12 +341,9 @@ void MarketWindow::clickToolbarButton(int index) {
 void MarketWindow::runToolbarCycle(int index) {
     setMousePointer(Pointer::Busy);
     try {
-        resetView();
-        if (const auto instrument = toolbarInstrument(m_traits.kind, index))
-            appState().currentInstrumentId = instrument->id;
-        bindInstrumentData();
-        plotNetProfit();
-        showSignalPanel();
+        const auto instrument = toolbarInstrument(m_traits.kind, index);
+        runRefreshCycle(*this, instrument ? std::optional<qint16>(instrument->id) : std::nullopt,
+                        FailingStep::EndsCycle);
     } catch (const std::exception& error) {
         // The window stays as far as the cycle got; the message names the file or query.
         qWarning("%s: %s", qPrintable(objectName()), error.what());
@@ -364,14 +351,14 @@ void MarketWindow::runToolbarCycle(int index) {
     setMousePointer(Pointer::Default);
 }
 
-void MarketWindow::onStatisticsHeaderClick(int column) {
-    m_state.selectedStatistic = m_statisticsGrid->columnDataField(column).trimmed();
+void MarketWindow::storeChosenStatistic(int column) {
+    state().selectedStatistic = m_statisticsGrid->columnDataField(column).trimmed();
 }
 
-void MarketWindow::onStatisticsSelectionChange() {
+void MarketWindow::chartChosenStatistic() {
     try {
-        chartStatistic(*m_data1, *m_data3, m_state, sessionNames(), appState().currentInstrumentId,
-                       *m_chart, QLocale(), windowStatisticChartHooks(this));
+        m_session->chartStatistic(appState().currentInstrumentId, *m_chart, QLocale(),
+                                  windowStatisticChartHooks(this));
     } catch (const std::exception& error) {
         setMousePointer(Pointer::Default);
         qWarning("%s: %s", qPrintable(objectName()), error.what());
@@ -417,7 +404,7 @@ bool MarketWindow::eventFilter(QObject* watched, QEvent* event) {
 // Unload: release what BindInstrumentData bound and clear the view. Never refused.
 void MarketWindow::closeEvent(QCloseEvent* event) {
     try {
-        if (releaseInstrumentData(*m_data1, *m_data2, m_state))
+        if (m_session->releaseInstrumentData())
             resetView();
     } catch (const std::exception& error) {
         qWarning("%s: %s", qPrintable(objectName()), error.what());

@@ -22,11 +22,14 @@ class DataGrid;
 class DataSource;
 class Graph;
 class ImageList;
+class MarketSession;
 
 /// A market window (`Cur`, `Indx`, `Nyse1`, `Nasdaq1`): one class for all four, set
 /// apart by its MarketWindowTraits. It shows one instrument of its group at a time, chosen
 /// by its own toolbar or by the main window's menus, and fills itself in the refresh
 /// cycle: ResetView, the instrument id, BindInstrumentData, PlotNetProfit, ShowSignalPanel.
+/// Its data side (the data sources, the state, the routines that read them) is its
+/// MarketSession, on the forecast session and file of appState().
 ///
 /// The stop-level panels are `Panel3D8_0` to `Panel3D8_3`, each also carrying its index
 /// in the dynamic property "index".
@@ -37,8 +40,9 @@ public:
     ~MarketWindow() override;
 
     const MarketWindowTraits& traits() const { return m_traits; }
-    MarketWindowState& state() { return m_state; }
-    const MarketWindowState& state() const { return m_state; }
+    MarketSession& session() const { return *m_session; }
+    MarketWindowState& state();
+    const MarketWindowState& state() const;
 
     // The refresh cycle and the activation, as the main window's navigation calls them.
     void activateView() override;
@@ -54,9 +58,9 @@ public:
     void clickToolbarButton(int index);
     bool cycleRunning() const { return m_cycleRunning; }
 
-    DataSource* data1() const { return m_data1; }
-    DataSource* data2() const { return m_data2; }
-    DataSource* data3() const { return m_data3; }
+    DataSource* statisticsSource() const; ///< `Data1`
+    DataSource* adviceSource() const;     ///< `Data2`
+    DataSource* chartSource() const;      ///< `Data3`
     DataGrid* statisticsGrid() const { return m_statisticsGrid; }
     DataGrid* adviceGrid() const { return m_adviceGrid; }
     ChartControl& chart() const;
@@ -88,15 +92,11 @@ private:
     void loadWindow();
     void sizeOuterPanel();
     void runToolbarCycle(int index);
-    void onStatisticsHeaderClick(int column);
-    void onStatisticsSelectionChange();
-    QString forecastPath() const;
+    void storeChosenStatistic(int column);
+    void chartChosenStatistic();
 
     const MarketWindowTraits& m_traits;
-    MarketWindowState m_state;
-    DataSource* m_data1;
-    DataSource* m_data2;
-    DataSource* m_data3;
+    MarketSession* m_session;
     ImageList* m_images = nullptr;
     QFrame* m_outerPanel = nullptr;
     QToolBar* m_toolbar = nullptr;

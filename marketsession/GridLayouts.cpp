@@ -1,18 +1,17 @@
 #include "marketsession/GridLayouts.h"
 
-#include "marketsession/MarketWindowTraits.h"
+#include "core/StatisticsColumns.h"
 
 namespace qrx {
 
 std::vector<GridTableModel::Column> statisticsGridColumns(MarketKind kind) {
-    const MarketWindowTraits& traits = marketWindowTraits(kind);
     std::vector<GridTableModel::Column> columns;
     for (int c = 0; c < kStatisticsColumnCount; ++c) {
-        const QString field = QString::fromLatin1(statisticsDataFields()[c]);
-        const Qt::Alignment horizontal =
-            statisticsColumnLeftAligned(c) ? Qt::AlignLeft : Qt::AlignRight;
+        const StatisticsColumn& column = statisticsColumns()[std::size_t(c)];
+        const QString field = QString::fromLatin1(column.dataField);
+        const Qt::Alignment horizontal = column.leftAligned ? Qt::AlignLeft : Qt::AlignRight;
         columns.push_back(
-            {field, field, traits.statisticsFormats[c], horizontal | Qt::AlignVCenter});
+            {field, field, statisticsNumberFormat(c, kind), horizontal | Qt::AlignVCenter});
     }
     return columns;
 }

@@ -1,37 +1,10 @@
 #include "marketsession/MarketWindowTraits.h"
 
+#include <array>
+
 namespace qrx {
 
 namespace {
-
-constexpr std::array<const char*, kStatisticsColumnCount> kDataFields{
-    "Date",      "Close",     "Sign",      "DailyProfit", "NetProfit", "TotalProfit",
-    "TotalLoss", "ProfitPct", "TotalDeal", "HitRatio",    "DealRatio", "PosTrdRatio",
-    "AvgProfit", "AvgLoss",   "MaxProfit", "MaxLoss"};
-
-using Formats = std::array<QString, kStatisticsColumnCount>;
-
-Formats currencyFormats() {
-    const QString f = QStringLiteral("Fixed");
-    const QString p = QStringLiteral("Percent");
-    // TotalLoss has no format in the currency window: the grid shows the plain number.
-    return {QStringLiteral("Short Date"),     f, f, f, f, f, QString(), p,
-            QStringLiteral("General Number"), p, p, p, f, f, f,         f};
-}
-
-Formats indexFormats() {
-    Formats formats = currencyFormats();
-    formats[2] = QStringLiteral("Standard");
-    formats[6] = QStringLiteral("Fixed");
-    return formats;
-}
-
-Formats stockFormats() {
-    Formats formats = indexFormats();
-    for (int column : {1, 3, 4, 5, 6, 12, 13, 14, 15})
-        formats[column] = QStringLiteral("###0.0000");
-    return formats;
-}
 
 MarketWindowTraits makeSpec(MarketKind kind) {
     switch (kind) {
@@ -44,8 +17,7 @@ MarketWindowTraits makeSpec(MarketKind kind) {
                 {1320, 240},
                 {600, 120},
                 true,
-                true,
-                currencyFormats()};
+                true};
     case MarketKind::Indx:
         return {kind,
                 QStringLiteral("Indx"),
@@ -55,8 +27,7 @@ MarketWindowTraits makeSpec(MarketKind kind) {
                 {1800, 240},
                 {1080, 120},
                 false,
-                false,
-                indexFormats()};
+                false};
     case MarketKind::Nyse1:
         return {kind,
                 QStringLiteral("Nyse1"),
@@ -66,8 +37,7 @@ MarketWindowTraits makeSpec(MarketKind kind) {
                 {1440, 240},
                 {720, 120},
                 true,
-                false,
-                stockFormats()};
+                false};
     case MarketKind::Nasdaq1:
         break;
     }
@@ -79,19 +49,10 @@ MarketWindowTraits makeSpec(MarketKind kind) {
             {1440, 240},
             {720, 120},
             true,
-            false,
-            stockFormats()};
+            false};
 }
 
 } // namespace
-
-const std::array<const char*, kStatisticsColumnCount>& statisticsDataFields() {
-    return kDataFields;
-}
-
-bool statisticsColumnLeftAligned(int column) {
-    return column == 2;
-}
 
 const MarketWindowTraits& marketWindowTraits(MarketKind kind) {
     static const std::array<MarketWindowTraits, 4> specs{

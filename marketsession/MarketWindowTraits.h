@@ -4,19 +4,12 @@
 
 #include <QPoint>
 #include <QString>
-#include <array>
 
 namespace qrx {
 
-/// The sixteen columns of the statistics grid, in grid order; each column's header
-/// caption is its data field.
-inline constexpr int kStatisticsColumnCount = 16;
-const std::array<const char*, kStatisticsColumnCount>& statisticsDataFields();
-/// Every statistics column is right-aligned except Sign.
-bool statisticsColumnLeftAligned(int column);
-
-/// What sets the four market windows apart; everything else is the same in all four.
-/// Places are in twips, relative to the containing control.
+/// What sets the four market windows apart; everything else is the same in all four,
+/// except the statistics grid's number formats (core/StatisticsColumns.h). Places are in twips,
+/// relative to the containing control.
 struct MarketWindowTraits {
     MarketKind kind;
     QString objectName;
@@ -31,9 +24,6 @@ struct MarketWindowTraits {
     /// Frame1's caption font: bold 6.75-point Small Fonts in Cur, else bold 8.25-point
     /// MS Sans Serif.
     bool smallFrameCaption;
-    /// The statistics grid's number format of each column once the grid is shown;
-    /// empty means the grid's plain display.
-    std::array<QString, kStatisticsColumnCount> statisticsFormats;
 };
 
 const MarketWindowTraits& marketWindowTraits(MarketKind kind);

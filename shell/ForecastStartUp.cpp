@@ -37,7 +37,10 @@ bool ForecastStartUp::openForecastFile() {
 }
 
 void ForecastStartUp::openSession() {
-    auto session = ForecastSession::open(forecastFilePath());
+    // Resolved once for the run: every market window reads this file's snapshot, the one
+    // whose version and date the start-up checks.
+    appState().forecastFile = findForecastFile(appState().appFolder);
+    auto session = ForecastSession::open(appState().forecastFile);
     const Value versionNumber = session->readVersionNumber();
     appState().session = session;
     if (namesOtherVersion(versionNumber)) {

@@ -31,12 +31,28 @@ std::optional<MarketKind> marketOfButton(int index) {
     return std::nullopt;
 }
 
-MarketView* asView(const QPointer<QWidget>& window) {
-    auto* view = dynamic_cast<MarketView*>(window.data());
-    if (!view)
-        throw std::runtime_error("no market window is open");
-    return view;
-}
+// The market window a menu command has shown, looked up again for every routine: pending
+// events run inside the cycle may close it, and then each later routine fails (and is
+// passed over) rather than reach a window that is gone.
+class ShownMarketView : public RefreshCycleSteps {
+public:
+    explicit ShownMarketView(QPointer<QWidget> window) : m_window(std::move(window)) {}
+
+    void resetView() override { view().resetView(); }
+    void bindInstrumentData() override { view().bindInstrumentData(); }
+    void plotNetProfit() override { view().plotNetProfit(); }
+    void showSignalPanel() override { view().showSignalPanel(); }
+
+private:
+    MarketView& view() const {
+        auto* view = dynamic_cast<MarketView*>(m_window.data());
+        if (!view)
+            throw std::runtime_error("no market window is open");
+        return *view;
+    }
+
+    QPointer<QWidget> m_window;
+};
 
 } // namespace
 
@@ -68,12 +84,9 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
         if (button != groupButtonIndex)
             attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
     }
-    attemptStep([&] { asView(shown)->resetView(); });
-    attemptStep([] { setMousePointer(Pointer::Busy); });
-    attemptStep([&] { appState().currentInstrumentId = instrumentId; });
-    attemptStep([&] { asView(shown)->bindInstrumentData(); });
-    attemptStep([&] { asView(shown)->plotNetProfit(); });
-    attemptStep([&] { asView(shown)->showSignalPanel(); });
+    ShownMarketView view(shown);
+    runRefreshCycle(view, instrumentId, FailingStep::IsSkipped,
+                    [] { setMousePointer(Pointer::Busy); });
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 

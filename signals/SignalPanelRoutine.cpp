@@ -1,5 +1,6 @@
 #include "signals/SignalPanelRoutine.h"
 
+#include "core/StatisticsColumns.h"
 #include "forecast/DataSource.h"
 #include "signals/SignalPanel.h"
 #include "signals/SignalPanelView.h"
@@ -12,16 +13,8 @@ namespace qrx {
 
 namespace {
 
-constexpr int kStatisticsColumnWidth = 1000;
-constexpr int kPosTrdRatioColumn = 11;
-constexpr int kPosTrdRatioWidth = 1200;
 constexpr int kAdviceColumnWidth = 3900;
 constexpr int kAdviceRowHeight = 250;
-
-// The stock windows' stored layouts carry no format on these columns (Close, DailyProfit,
-// NetProfit, TotalProfit, TotalLoss, AvgProfit, AvgLoss, MaxProfit, MaxLoss).
-constexpr std::array kFourDecimalColumns = {1, 3, 4, 5, 6, 12, 13, 14, 15};
-const char* const kFourDecimalFormat = "###0.0000";
 
 struct NewestRow {
     QDate date;
@@ -49,19 +42,21 @@ std::optional<NewestRow> readNewestRow(const Recordset& rows) {
     return row;
 }
 
-bool hasFourDecimalColumns(MarketKind window) {
-    return window == MarketKind::Nyse1 || window == MarketKind::Nasdaq1;
-}
-
+// Every column gets the common width first and the wider ones theirs after the formats,
+// the order in which the grids have always been laid out.
 void layOutGrids(MarketKind window, SignalPanelView& view) {
-    const int columns = view.statisticsColumnCount();
-    for (int column = 0; column < columns; ++column)
-        view.setStatisticsColumnWidth(column, kStatisticsColumnWidth);
-    if (hasFourDecimalColumns(window)) {
-        for (int column : kFourDecimalColumns)
-            view.setStatisticsNumberFormat(column, QLatin1String(kFourDecimalFormat));
+    const auto& columns = statisticsColumns();
+    const int common = columns[0].widthTwips;
+    const int count = view.statisticsColumnCount();
+    for (int column = 0; column < count; ++column)
+        view.setStatisticsColumnWidth(column, common);
+    // The stock windows' stored layouts carry no format on these columns.
+    for (int column : fourDecimalColumns(window))
+        view.setStatisticsNumberFormat(column, QLatin1String(kFourDecimalFormat));
+    for (int column = 0; column < kStatisticsColumnCount; ++column) {
+        if (columns[std::size_t(column)].widthTwips != common)
+            view.setStatisticsColumnWidth(column, columns[std::size_t(column)].widthTwips);
     }
-    view.setStatisticsColumnWidth(kPosTrdRatioColumn, kPosTrdRatioWidth);
     view.setAdviceColumnWidth(0, kAdviceColumnWidth);
     view.setAdviceRowHeight(kAdviceRowHeight);
 }

@@ -24,11 +24,11 @@ enum class SignalPanelOutcome {
 ///
 /// In order: moves Data1 to its last row (the newest Date) and reads its Date, Close and
 /// Sign; writes Frame1's colour and caption, the advice grid's caption and the period
-/// caption; lays out the grids (every statistics column 1000 twips; "###0.0000" on
-/// columns 1, 3, 4, 5, 6, 12, 13, 14, 15 in Nyse1 and Nasdaq1; column 11 1200; advice
-/// column 0 3900; advice rows 250); writes the stop-level lines (showStopLevels); then
-/// shows the statistics grid, processes pending events, shows the advice grid, draws the
-/// chart, processes pending events and shows the stop-level frame.
+/// caption; lays out the grids (every statistics column 1000 twips; "###0.0000" on the
+/// four-decimal columns of Nyse1 and Nasdaq1; PosTrdRatio 1200, as the statistics column
+/// table says; advice column 0 3900; advice rows 250); writes the stop-level lines
+/// (showStopLevels); then shows the statistics grid, processes pending events, shows the advice
+/// grid, draws the chart, processes pending events and shows the stop-level frame.
 ///
 /// When Data1 has no row, or the newest row has no Date, Close or Sign, no call at all
 /// is made on the view: the window stays as ResetView left it (hidden grids, blank

@@ -1,20 +1,24 @@
 #include "ChartWindow.h"
 
-#include "marketsession/InstrumentBinding.h"
-#include "marketsession/RowCountNotice.h"
+namespace {
 
-ChartWindow::ChartWindow(const forecastwriter::ForecastFixture& fixture) {
-    m_path = m_dir.filePath(QStringLiteral("qrx.ntw"));
-    fixture.write(m_path);
-    m_names = qrx::Database::open(m_path)->openTable(QStringLiteral("IDname"),
-                                                     qrx::Recordset::Kind::Table);
-    m_names->setIndex(QStringLiteral("IDIDX"));
-    QObject::connect(&data1, &qrx::DataSource::repositioned,
-                     [this] { qrx::recordRowCountOnReposition(data1, state); });
+QString writtenFile(const TempDir& dir, const forecastwriter::ForecastFixture& fixture) {
+    const QString path = dir.filePath(QStringLiteral("QRX.ntw"));
+    fixture.write(path);
+    return path;
 }
 
+} // namespace
+
+ChartWindow::ChartWindow(const forecastwriter::ForecastFixture& fixture)
+    : m_path(writtenFile(m_dir, fixture)), m_forecast(qrx::ForecastSession::open(m_path)),
+      session(m_forecast, m_path), data1(session.statisticsSource()), data3(session.chartSource()),
+      state(session.state()) {}
+
 void ChartWindow::bind(qint16 id) {
-    data1.setDatabaseName(m_path);
-    data1.setRecordSource(qrx::statisticsQuery(id));
-    data1.refresh();
+    session.bindInstrumentData(id);
+}
+
+qrx::Recordset& ChartWindow::names() {
+    return m_forecast->names();
 }

@@ -2,29 +2,32 @@
 
 #include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
-#include "forecast/Database.h"
+#include "forecast/ForecastSession.h"
+#include "marketsession/MarketSession.h"
 #include "support/TempDir.h"
 #include "tools/demo/ForecastWriter.h"
 
 #include <memory>
 
 /// What the chart routines take from a market window, over a forecast file written for the
-/// test: Data1 with its row count wired to the reposition notice as the window wires it,
-/// Data3, the window state, and the names table with "IDIDX" current.
+/// test: the window's market session on that file, with Data1 (its row count taken in the
+/// reposition notice), Data3, the window state, and the names table with "IDIDX" current.
 class ChartWindow {
 public:
     explicit ChartWindow(const forecastwriter::ForecastFixture& fixture);
 
-    /// BindInstrumentData's part for the charts: Data1 runs the statistics query of `id`.
+    /// BindInstrumentData: Data1 runs the statistics query of `id`, Data2 the advice query.
     void bind(qint16 id);
-
-    qrx::DataSource data1;
-    qrx::DataSource data3;
-    qrx::MarketWindowState state;
-    qrx::Recordset& names() { return *m_names; }
 
 private:
     TempDir m_dir;
     QString m_path;
-    std::shared_ptr<qrx::Recordset> m_names;
+    std::shared_ptr<qrx::ForecastSession> m_forecast;
+
+public:
+    qrx::MarketSession session;
+    qrx::DataSource& data1;
+    qrx::DataSource& data3;
+    qrx::MarketWindowState& state;
+    qrx::Recordset& names();
 };

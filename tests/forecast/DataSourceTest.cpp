@@ -14,27 +14,24 @@ class DataSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qrxtest::writeFile(m_dir.filePath("QRX.ntw"), qrxtest::forecastContent());
-        m_path = m_dir.filePath("qrx.ntw"); // as the market windows spell it
+        m_database = Database::open(m_dir.filePath("QRX.ntw"));
     }
 
     TempDir m_dir;
-    QString m_path;
+    std::shared_ptr<const Database> m_database;
 };
 
 } // namespace
 
 TEST_F(DataSourceTest, RefreshRunsTheRecordSourceAndTellsTheGrid) {
     DataSource data1;
-    EXPECT_EQ(data1.connect(), QStringLiteral("Access"));
-    EXPECT_FALSE(data1.exclusive());
-    EXPECT_FALSE(data1.readOnly());
     int changed = 0;
     std::vector<int> counts;
     QObject::connect(&data1, &DataSource::recordsetChanged, [&] { ++changed; });
     QObject::connect(&data1, &DataSource::repositioned,
                      [&] { counts.push_back(data1.recordset()->recordCount()); });
 
-    data1.setDatabaseName(m_path);
+    data1.setDatabase(m_database);
     data1.setRecordSource("Select Date,Close from STAT where id = 1 order by date");
     EXPECT_EQ(data1.recordset(), nullptr);
     data1.refresh();
@@ -46,7 +43,7 @@ TEST_F(DataSourceTest, RefreshRunsTheRecordSourceAndTellsTheGrid) {
     data1.recordset()->moveFirst();
     EXPECT_EQ(counts, std::vector<int>({8, 8})); // the notice follows the program's own moves
 
-    // A second refresh uses the same loaded file and gives a fresh result set.
+    // A second refresh queries the same open database and gives a fresh result set.
     const Recordset* old = data1.recordset();
     const auto oldDb = data1.recordset()->database();
     data1.setRecordSource("Select Advice from advice where id =1 order by sortnr");
@@ -57,11 +54,12 @@ TEST_F(DataSourceTest, RefreshRunsTheRecordSourceAndTellsTheGrid) {
 
     data1.closeRecordset();
     EXPECT_EQ(data1.recordset(), nullptr);
+    EXPECT_EQ(data1.database(), m_database); // kept for the next refresh
 }
 
 TEST_F(DataSourceTest, TakingAResultSetRunsTheOwnQueryOnTheSameDatabase) {
     DataSource data1;
-    data1.setDatabaseName(m_path);
+    data1.setDatabase(m_database);
     data1.setRecordSource("Select Date ,Close from STAT where id = 2 order by date");
     data1.refresh();
 
@@ -94,15 +92,23 @@ TEST_F(DataSourceTest, TakingAResultSetRunsTheOwnQueryOnTheSameDatabase) {
     EXPECT_EQ(data3Moves, 1);
 }
 
-TEST_F(DataSourceTest, RefreshFailuresNameTheFile) {
+TEST_F(DataSourceTest, RefreshFailuresNameTheSourceOrTheFile) {
     DataSource source;
-    source.setDatabaseName(m_dir.filePath("missing.ntw"));
+    source.setObjectName("Data2");
     source.setRecordSource("Select Advice from advice where id =1 order by sortnr");
+    try {
+        source.refresh(); // no database yet
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Data2")) << e.what();
+    }
+    source.setDatabase(m_database);
+    source.setRecordSource(" ");
     try {
         source.refresh();
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("missing.ntw")) << e.what();
+        EXPECT_TRUE(e.message().contains("QRX.ntw")) << e.what();
     }
     EXPECT_EQ(source.recordset(), nullptr);
 }

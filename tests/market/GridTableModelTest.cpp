@@ -49,8 +49,7 @@ int gridColumn(const char* field) {
 TEST(GridTableModel, PassesTheModelTesterThroughRefills) {
     DataSource source;
     GridTableModel model;
-    QAbstractItemModelTester tester(&model,
-                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setColumns(statisticsGridColumns(MarketKind::Nyse1));
     model.setDataSource(&source);
     EXPECT_EQ(model.rowCount(), 0);

@@ -4,14 +4,18 @@
 #include "core/DbError.h"
 #include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
+#include "forecast/ForecastSession.h"
+#include "marketsession/MarketSession.h"
 #include "support/TempDir.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace qrx;
 
 TEST(InstrumentBinding, QueryTextsForId12) {
+    // The select list comes from the statistics column table, in the file's own order.
     EXPECT_EQ(statisticsQuery(12),
               "Select Date ,Close ,Sign, DailyProfit ,NetProfit,TotalProfit,TotalLoss,"
               "TotalDeal,ProfitPct,HitRatio ,PosTrdRatio,DealRatio ,MaxProfit,MaxLoss,"
@@ -24,23 +28,31 @@ TEST(InstrumentBinding, QueryTextsForId12) {
 class BindingOnAFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = dir.filePath("qrx.ntw");
+        path = dir.filePath("QRX.ntw");
         writeMarketForecastFile(path, 5);
+        forecast = ForecastSession::open(path);
+        market = std::make_unique<MarketSession>(forecast, path);
     }
     TempDir dir;
     QString path;
-    DataSource data1, data2;
-    MarketWindowState state;
+    std::shared_ptr<ForecastSession> forecast;
+    std::unique_ptr<MarketSession> market;
 };
 
 TEST_F(BindingOnAFile, BindsBothSourcesOnTheirFirstRowsAndRefillsGrids) {
+    DataSource& data1 = market->statisticsSource();
+    DataSource& data2 = market->adviceSource();
+    EXPECT_EQ(data1.objectName(), "Data1");
+    EXPECT_EQ(data2.objectName(), "Data2");
+    EXPECT_EQ(market->chartSource().objectName(), "Data3");
     QSignalSpy refilled1(&data1, &DataSource::recordsetChanged);
     QSignalSpy refilled2(&data2, &DataSource::recordsetChanged);
-    bindInstrumentData(data1, data2, state, path, 12);
+    market->bindInstrumentData(12);
 
-    EXPECT_TRUE(state.dataBound);
-    EXPECT_EQ(data1.databaseName(), path);
-    EXPECT_EQ(data2.databaseName(), path);
+    EXPECT_TRUE(market->state().dataBound);
+    // Both query the start-up's snapshot of the file, not a file read again.
+    EXPECT_EQ(data1.database(), forecast->database());
+    EXPECT_EQ(data2.database(), forecast->database());
     EXPECT_EQ(data1.recordSource(), statisticsQuery(12));
     EXPECT_EQ(data2.recordSource(), adviceQuery(12));
     EXPECT_EQ(refilled1.count(), 1);
@@ -59,16 +71,33 @@ TEST_F(BindingOnAFile, BindsBothSourcesOnTheirFirstRowsAndRefillsGrids) {
 }
 
 TEST_F(BindingOnAFile, ReleaseClosesOnlyWhatWasBound) {
-    EXPECT_FALSE(releaseInstrumentData(data1, data2, state));
-    bindInstrumentData(data1, data2, state, path, 3);
-    auto stats = data1.sharedRecordset();
+    EXPECT_FALSE(market->releaseInstrumentData());
+    market->bindInstrumentData(3);
+    auto stats = market->statisticsSource().sharedRecordset();
     ASSERT_TRUE(stats);
-    EXPECT_TRUE(releaseInstrumentData(data1, data2, state));
+    EXPECT_TRUE(market->releaseInstrumentData());
     EXPECT_FALSE(stats->isOpen());
-    EXPECT_EQ(data1.recordset(), nullptr);
+    EXPECT_EQ(market->statisticsSource().recordset(), nullptr);
 }
 
-TEST_F(BindingOnAFile, AMissingFileFailsAfterMarkingTheWindowBound) {
-    EXPECT_THROW(bindInstrumentData(data1, data2, state, dir.filePath("none.ntw"), 1), DbError);
-    EXPECT_TRUE(state.dataBound);
+TEST_F(BindingOnAFile, RowsAreCountedOnceWhenACountIsPending) {
+    market->bindInstrumentData(3);
+    Recordset& rows = *market->statisticsSource().recordset();
+    rows.moveLast();
+    EXPECT_EQ(market->state().statRowCount, 0); // nothing pending
+    market->state().rowCountPending = true;
+    rows.moveFirst();
+    EXPECT_EQ(market->state().statRowCount, 5);
+    EXPECT_FALSE(market->state().rowCountPending);
+}
+
+TEST(MarketSessionWithoutFile, BindingFailsAfterMarkingTheWindowBound) {
+    MarketSession market(nullptr, QString());
+    try {
+        market.bindInstrumentData(1);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("No forecast file is open")) << e.what();
+    }
+    EXPECT_TRUE(market.state().dataBound);
 }

@@ -94,7 +94,7 @@ void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
     QVERIFY(market);
     QCOMPARE(market->objectName(), marketObjectName(instrument.window));
     QCOMPARE(appState().currentInstrumentId, qint16(id));
-    QCOMPARE(market->data1()->recordSource(), statisticsQuery(qint16(id)));
+    QCOMPARE(market->statisticsSource()->recordSource(), statisticsQuery(qint16(id)));
     QCOMPARE(market->statisticsGrid()->model()->rowCount(), 20);
     QCOMPARE(market->adviceGrid()->model()->displayText(2, 0), adviceLine(id, 3));
     QVERIFY(market->statisticsGrid()->isVisible());
@@ -148,7 +148,7 @@ void MarketNavigationTest::aMenuCommandReloadsTheWindowAlreadyOpen() {
     m_window->findChild<QAction*>("mnuKO")->trigger();
     QPointer<MarketWindow> first = activeMarket();
     QVERIFY(first);
-    auto stats = first->data1()->sharedRecordset();
+    auto stats = first->statisticsSource()->sharedRecordset();
     QVERIFY(stats && stats->isOpen());
 
     m_window->findChild<QAction*>("mnuMO")->trigger();

@@ -10,6 +10,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/Twips.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -75,7 +76,7 @@ private slots:
     void rightButtonDragsOrOpensTheGridMenu_data();
     void rightButtonDragsOrOpensTheGridMenu();
     void copyPutsSelectedRowsOnTheClipboard();
-    void aMissingFileEndsTheCycleQuietly();
+    void aFailingStepEndsTheCycleQuietly();
 
 private:
     QTemporaryDir m_dir;
@@ -113,7 +114,9 @@ void MarketWindowTest::loadShowsThePromptAndNothingElse() {
     QVERIFY(!window.state().dataBound);
     QCOMPARE(window.state().statRowCount, 0);
     QCOMPARE(appState().currentInstrumentId, qint16(7));
-    QCOMPARE(window.data1()->databaseName(), appState().appFolder + "QRX.ntw");
+    // Both sources address the forecast session's snapshot from the load on.
+    QCOMPARE(window.statisticsSource()->database(), appState().session->database());
+    QCOMPARE(window.adviceSource()->database(), appState().session->database());
     for (const char* name : {"Data1", "Data2", "Data3"})
         QVERIFY(window.findChild<DataSource*>(name));
     for (const char* name :
@@ -188,8 +191,8 @@ void MarketWindowTest::eachToolbarButtonSelectsItsInstrument() {
 
     QCOMPARE(appState().currentInstrumentId, qint16(id));
     QVERIFY(window.state().dataBound);
-    QCOMPARE(window.data1()->recordSource(), statisticsQuery(qint16(id)));
-    QCOMPARE(window.data2()->recordSource(), adviceQuery(qint16(id)));
+    QCOMPARE(window.statisticsSource()->recordSource(), statisticsQuery(qint16(id)));
+    QCOMPARE(window.adviceSource()->recordSource(), adviceQuery(qint16(id)));
     QCOMPARE(window.statisticsGrid()->model()->rowCount(), 30);
     QCOMPARE(window.adviceGrid()->model()->rowCount(), 3);
     QCOMPARE(window.adviceGrid()->model()->displayText(0, 0), adviceLine(id, 1));
@@ -207,6 +210,11 @@ void MarketWindowTest::eachToolbarButtonSelectsItsInstrument() {
 void MarketWindowTest::theSameButtonTwiceGivesTheSameContent() {
     MarketWindow window(MarketKind::Cur);
     window.show();
+    // Both grids' models stay consistent through the refills of two whole cycles.
+    QAbstractItemModelTester statisticsTester(
+        window.statisticsGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester adviceTester(window.adviceGrid()->model(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     window.clickToolbarButton(5);
     QCOMPARE(appState().currentInstrumentId, qint16(12));
     const QString first = gridContent(window);
@@ -223,8 +231,8 @@ void MarketWindowTest::aClickDuringACycleWaitsUntilItEnds() {
     window.show();
     QStringList sources;
     bool clicked = false;
-    connect(window.data1(), &DataSource::recordsetChanged, &window, [&] {
-        sources << window.data1()->recordSource();
+    connect(window.statisticsSource(), &DataSource::recordsetChanged, &window, [&] {
+        sources << window.statisticsSource()->recordSource();
         if (!clicked) {
             clicked = true;
             window.clickToolbarButton(6); // arrives while the first cycle runs
@@ -263,8 +271,8 @@ void MarketWindowTest::unloadReleasesOnlyWhatWasBound() {
     MarketWindow window(MarketKind::Cur);
     window.show();
     window.clickToolbarButton(1);
-    auto stats = window.data1()->sharedRecordset();
-    auto advice = window.data2()->sharedRecordset();
+    auto stats = window.statisticsSource()->sharedRecordset();
+    auto advice = window.adviceSource()->sharedRecordset();
     QVERIFY(stats && advice);
     QVERIFY(window.close());
     QVERIFY(!stats->isOpen());
@@ -377,18 +385,19 @@ void MarketWindowTest::copyPutsSelectedRowsOnTheClipboard() {
     QCOMPARE(lines[1].split('\t').at(0), QString("14.07.97"));
 }
 
-void MarketWindowTest::aMissingFileEndsTheCycleQuietly() {
-    const QString folder = appState().appFolder;
-    QTemporaryDir empty;
-    appState().appFolder = empty.path() + u'/';
+void MarketWindowTest::aFailingStepEndsTheCycleQuietly() {
+    // Without a forecast session BindInstrumentData fails: the cycle ends there.
+    const auto session = appState().session;
+    appState().session.reset();
     MarketWindow window(MarketKind::Cur);
+    appState().session = session;
     window.show();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cur: .*"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cur: No forecast file is open.*"));
     window.clickToolbarButton(2);
-    appState().appFolder = folder;
     QCOMPARE(appState().currentInstrumentId, qint16(3));
     QVERIFY(window.state().dataBound);
     QVERIFY(!window.statisticsGrid()->isVisible());
+    QVERIFY(window.chart().property(ChartProperty::DrawMode).toInt() != int(ChartDrawMode::Draw));
     QCOMPARE(mousePointer(), Pointer::Default);
     QVERIFY(window.close());
 }

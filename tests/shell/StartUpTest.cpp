@@ -330,7 +330,7 @@ private slots:
         TempDir dir;
         runStartUp(dir.path());
         QCOMPARE(qrx::appState().appFolder, dir.path() + QLatin1Char('/'));
-        QCOMPARE(qrx::forecastFilePath(), dir.path() + QStringLiteral("/QRX.ntw"));
+        QCOMPARE(qrx::appState().forecastFile, dir.path() + QStringLiteral("/QRX.ntw"));
     }
 
     void forecastFileIsFoundWhateverTheCaseOnDisk() {
@@ -339,6 +339,7 @@ private slots:
         const StartUpResult result = runStartUp(dir.path());
         QVERIFY(result.notices.empty());
         QVERIFY(result.goesOn);
+        QCOMPARE(qrx::appState().forecastFile, dir.filePath(QStringLiteral("qrx.NTW")));
     }
 
     void noticeTextsAndPlaces() {

@@ -38,7 +38,7 @@ protected:
     }
 
     SignalPanelOutcome run(qint16 id, MarketKind window) {
-        m_data1.setDatabaseName(m_path);
+        m_data1.setDatabase(m_database);
         m_data1.setRecordSource(statisticsQuery(id));
         m_data1.refresh();
         return showSignalPanel(m_data1, *m_database, id, window, kEnglish, m_view);

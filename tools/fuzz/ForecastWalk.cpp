@@ -4,12 +4,10 @@
 #include "charts/StatisticChart.h"
 #include "core/DbError.h"
 #include "core/InstrumentCatalogue.h"
-#include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
-#include "marketsession/InstrumentBinding.h"
-#include "signals/SignalPanelRoutine.h"
+#include "marketsession/MarketSession.h"
 #include "signals/SignalPanelTextView.h"
 
 #include <QLocale>
@@ -35,34 +33,29 @@ void readAllRows(qrx::Recordset* rows) {
     }
 }
 
-void runInstrument(const qrx::ForecastSession& session, const QString& path,
+void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session, const QString& path,
                    const qrx::Instrument& instrument, const QLocale& locale) {
-    qrx::Recordset& names = session.names();
+    qrx::Recordset& names = session->names();
     names.seek(QStringLiteral("="), instrument.id);
     if (names.hasCurrentRow())
         (void)names.value(QStringLiteral("Name")).toDisplayString();
 
-    qrx::DataSource data1;
-    qrx::DataSource data2;
-    qrx::DataSource data3;
-    qrx::MarketWindowState state;
-    qrx::bindInstrumentData(data1, data2, state, path, instrument.id);
-    readAllRows(data2.recordset());
+    qrx::MarketSession market(session, path);
+    market.bindInstrumentData(instrument.id);
+    readAllRows(market.adviceSource().recordset());
 
-    qrx::SignalPanelTextView view;
-    qrx::showSignalPanel(data1, *session.database(), instrument.id, instrument.window, locale,
-                         view);
-    if (qrx::Recordset* rows = data1.recordset()) {
-        rows->moveLast();
-        state.statRowCount = rows->recordCount();
-    }
-
-    state.selectedStatistic =
-        QString::fromLatin1(kChartColumns[std::size_t(instrument.id) % kChartColumns.size()]);
+    // The net-profit chart takes the row count, as the window's cycle does, before the
+    // signal panel and the statistic chart that uses it.
     qrx::RecordingChart chart;
+    market.plotNetProfit(instrument.id, chart, locale);
+    qrx::SignalPanelTextView view;
+    market.showSignalPanel(instrument.id, instrument.window, locale, view);
+
+    market.state().selectedStatistic =
+        QString::fromLatin1(kChartColumns[std::size_t(instrument.id) % kChartColumns.size()]);
     const qrx::StatisticChartHooks hooks{[] {}, [] {}, [] {}};
-    qrx::chartStatistic(data1, data3, state, names, instrument.id, chart, locale, hooks);
-    qrx::releaseInstrumentData(data1, data2, state);
+    market.chartStatistic(instrument.id, chart, locale, hooks);
+    market.releaseInstrumentData();
 }
 
 } // namespace
@@ -77,7 +70,7 @@ void walkForecastFile(const QString& path) {
     const QLocale locale = QLocale::c();
     for (const qrx::Instrument& instrument : qrx::instruments()) {
         try {
-            runInstrument(*session, path, instrument, locale);
+            runInstrument(session, path, instrument, locale);
         } catch (const qrx::DbError&) {
             // The window reports the failed query; the next instrument goes on.
         }

@@ -2,7 +2,7 @@
 
 #include "core/TextFormats.h"
 #include "forecast/DataSource.h"
-#include "marketsession/InstrumentBinding.h"
+#include "marketsession/MarketSession.h"
 #include "signals/SignalPanel.h"
 
 #include <stdexcept>
@@ -58,24 +58,21 @@ QString oneLine(QString value) {
 
 } // namespace
 
-InstrumentReport reportInstrument(const qrx::ForecastSession& session, const QString& path,
-                                  qint16 id, const QLocale& locale) {
+InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
+                                  const QString& path, qint16 id, const QLocale& locale) {
     const auto instrument = qrx::instrumentById(id);
     if (!instrument)
         throw std::invalid_argument("instrument id outside 1 to 24");
 
     InstrumentReport report;
     report.id = id;
-    report.name = instrumentName(session.names(), id);
+    report.name = instrumentName(session->names(), id);
 
-    qrx::DataSource data1;
-    data1.setDatabaseName(path);
-    data1.setRecordSource(qrx::statisticsQuery(id));
-    data1.refresh();
-    report.outcome = qrx::showSignalPanel(data1, *session.database(), id, instrument->window,
-                                          locale, report.panel);
-    report.newestDate = newestDateText(data1, locale);
-    data1.closeRecordset();
+    qrx::MarketSession market(session, path);
+    market.bindInstrumentData(id);
+    report.outcome = market.showSignalPanel(id, instrument->window, locale, report.panel);
+    report.newestDate = newestDateText(market.statisticsSource(), locale);
+    market.releaseInstrumentData();
     return report;
 }
 

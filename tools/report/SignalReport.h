@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace qrxreport {
@@ -22,11 +23,11 @@ struct InstrumentReport {
     qrx::SignalPanelTextView panel;
 };
 
-/// Runs the statistics query of instrument `id` (1 to 24) on the forecast file at `path`
-/// as the market window binds it, then the signal panel routine of the instrument's
-/// window. Throws qrx::DbError when a query fails.
-InstrumentReport reportInstrument(const qrx::ForecastSession& session, const QString& path,
-                                  qint16 id, const QLocale& locale);
+/// Binds instrument `id` (1 to 24) in a market session on the forecast session opened from
+/// `path`, as its market window does, then runs the signal panel routine of the
+/// instrument's window. Throws qrx::DbError when a query fails.
+InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
+                                  const QString& path, qint16 id, const QLocale& locale);
 
 /// "ok", "no-rows" or "incomplete-row".
 QString statusText(qrx::SignalPanelOutcome outcome);

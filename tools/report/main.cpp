@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
             throw qrx::DbError(QStringLiteral("The forecast file %1 does not exist.").arg(path));
         const auto session = qrx::ForecastSession::open(path);
         for (qint16 id : *ids)
-            reports.push_back(qrxreport::reportInstrument(*session, path, id, locale));
+            reports.push_back(qrxreport::reportInstrument(session, path, id, locale));
     } catch (const std::exception& error) {
         // The database layer's messages name the file already; say it where one doesn't.
         const QString message = QString::fromUtf8(error.what());
