@@ -10,6 +10,7 @@
 #include "market/MarketWindow.h"
 #include "signals/SignalColour.h"
 #include "widgets/PendingEvents.h"
+#include "widgets/TextFit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,7 @@ void MarketSignalPanelView::setSignalFrameColour(int windowsColour) {
 
 void MarketSignalPanelView::setSignalFrameCaption(const QString& caption) {
     m_window.signalFrame()->setTitle(caption);
+    widenToFitTitle(m_window.signalFrame());
 }
 
 void MarketSignalPanelView::setAdviceGridCaption(const QString& caption) {
@@ -41,6 +43,7 @@ void MarketSignalPanelView::setAdviceGridCaption(const QString& caption) {
 
 void MarketSignalPanelView::setPeriodCaption(const QString& caption) {
     m_window.stopLevelFrame()->setTitle(caption);
+    widenToFitTitle(m_window.stopLevelFrame());
 }
 
 int MarketSignalPanelView::statisticsColumnCount() const {

@@ -102,6 +102,8 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
 
     connect(m_data1, &DataSource::repositioned, this,
             [this] { recordRowCountOnReposition(*m_data1, m_state); });
+    m_statisticsGrid->markColumnsChartedBy(m_chart);
+    m_adviceGrid->setMarksSourceRow(false);
     connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::onStatisticsHeaderClick);
     connect(m_statisticsGrid, &DataGrid::selChange, this,
             &MarketWindow::onStatisticsSelectionChange);
