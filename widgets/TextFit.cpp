@@ -59,8 +59,9 @@ double groupBoxOverflow(const QGroupBox* box) {
     option.textAlignment = box->alignment();
     const QRect label =
         box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    // The title's box, as wide as its text, with as much room on its right as on its left.
-    return ratio(2 * label.left() + label.width(), box->width());
+    // The title's box, as wide as its text, with as much room on its right as on its left
+    // and clear of the border line.
+    return ratio(2 * label.left() + label.width() + 1, box->width());
 }
 
 double overflowOf(const QWidget* widget) {
