@@ -113,6 +113,9 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by pixels, a single column wider than the view (a long advice line) can be
+    // scrolled to its end; scrolled by columns, it could not.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->hide(); // no record selectors

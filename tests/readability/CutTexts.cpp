@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextDocument>
@@ -145,6 +146,11 @@ void checkGrid(const QTableView* view, QStringList& problems) {
     const QAbstractItemModel* model = view->model();
     const QHeaderView* header = view->horizontalHeader();
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    // Columns wider than the view can be scrolled into sight.
+    if (header->length() > view->viewport()->width() && !view->horizontalScrollBar()->isVisible())
+        problems << problem(view, QStringLiteral("(columns)"), header->length(),
+                            view->viewport()->width()) +
+                        " (no scroll bar)";
     for (int c = 0; c < model->columnCount(); ++c) {
         const int columnWidth = view->columnWidth(c);
         if (header->isVisible()) {

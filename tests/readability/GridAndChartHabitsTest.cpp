@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -144,7 +145,8 @@ private slots:
         QTableView* view = grid->view();
         const QString line = view->model()->index(0, 0).data().toString();
         QVERIFY(view->columnWidth(0) >= view->fontMetrics().horizontalAdvance(line));
-        grid->resize(60, grid->height()); // the view's edge now cuts the line
+        grid->resize(60, grid->height());                      // the view's edge now cuts the line
+        QTRY_VERIFY(view->horizontalScrollBar()->isVisible()); // scrolls to its end
         const QPoint inCell = view->visualRect(view->model()->index(0, 0)).topLeft() + QPoint(5, 5);
         QHelpEvent help(QEvent::ToolTip, inCell, view->viewport()->mapToGlobal(inCell));
         QApplication::sendEvent(view->viewport(), &help);
