@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QToolTip>
@@ -370,8 +369,9 @@ bool DataGrid::handleViewKey(QKeyEvent* key) {
     }
     const bool choose =
         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-    if (choose && key->modifiers() == Qt::NoModifier && m_view->horizontalHeader()->isVisible() &&
-        m_view->currentIndex().isValid()) {
+    // The keypad's Enter comes with the keypad modifier.
+    if (choose && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        m_view->horizontalHeader()->isVisible() && m_view->currentIndex().isValid()) {
         onHeaderClicked(m_view->currentIndex().column());
         return true;
     }

@@ -115,7 +115,8 @@ private slots:
         QTableView* view = m_window->statisticsGrid()->view();
         view->setFocus();
         view->setCurrentIndex(view->model()->index(29, column));
-        QTest::keyClick(view, Qt::Key(key));
+        QTest::keyClick(view, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(m_window->state().selectedStatistic, statistic);
         QVERIFY(chartTitle(*m_window).endsWith(QStringLiteral(" - ") + statistic));
         QCOMPARE(m_window->statisticsGrid()->markedColumn(), column);
