@@ -2,6 +2,7 @@
 
 #include "charts/ChartProperty.h"
 
+#include <QDate>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -17,6 +18,10 @@ public:
     virtual void setProperty(ChartProperty property, const QVariant& value) = 0;
     /// The setting as it stands; PointCount reads back as a 16-bit count.
     virtual QVariant property(ChartProperty property) const = 0;
+
+    /// The calendar date of the current point, given just before its label. No numbered
+    /// setting: the control may use it to name the year, which the labels leave out.
+    virtual void setPointDate(const QDate& date) { Q_UNUSED(date); }
 
     /// The number of points read back as the 16-bit count the routines loop over.
     qint16 pointCount() const {

@@ -32,6 +32,13 @@ QString chartDateLabel(const Recordset* rows, const QLocale& locale) {
     return dayMonthLabel(value.toDate(), locale);
 }
 
+QDate chartDate(const Recordset* rows) {
+    if (!onRow(rows))
+        return QDate();
+    const Value value = rows->value(QStringLiteral("Date"));
+    return value.kind() == Value::Kind::DateTime ? value.toDate() : QDate();
+}
+
 void moveToNextRow(Recordset* rows) {
     if (rows && rows->isOpen() && !rows->eof())
         rows->moveNext();
@@ -67,6 +74,7 @@ void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& co
     chart.setProperty(ChartProperty::CurrentPoint, 1);
     const int labelCount = chart.pointCount();
     for (int i = 0; i < labelCount; ++i) {
+        chart.setPointDate(chartDate(rows));
         chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
         moveToNextRow(rows);
     }

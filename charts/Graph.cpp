@@ -1,6 +1,11 @@
 #include "charts/Graph.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 
 #include <algorithm>
@@ -51,11 +56,18 @@ Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
     m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
     plotLayout()->addElement(0, 0, m_title);
     xAxis->setTickLabelRotation(-45);
+
+    m_menu = new QMenu(this);
+    auto* copy = m_menu->addAction(tr("&Copy Chart"));
+    copy->setObjectName(QStringLiteral("copyChartAction"));
+    connect(copy, &QAction::triggered, this, &Graph::copyToClipboard);
     showBlank();
 }
 
 void Graph::setProperty(ChartProperty property, const QVariant& value) {
     m_state.set(property, value);
+    if (property == ChartProperty::PointCount)
+        m_years.assign(static_cast<std::size_t>(m_state.pointCount()), 0);
     if (property == ChartProperty::Title)
         setAccessibleName(m_state.title());
     if (property != ChartProperty::DrawMode)
@@ -71,8 +83,15 @@ QVariant Graph::property(ChartProperty property) const {
     return m_state.get(property);
 }
 
+void Graph::setPointDate(const QDate& date) {
+    const int point = m_state.currentPoint();
+    if (point >= 1 && point <= static_cast<int>(m_years.size()))
+        m_years[static_cast<std::size_t>(point - 1)] = date.isValid() ? date.year() : 0;
+}
+
 void Graph::showBlank() {
     m_shown.reset();
+    m_shownYears.clear();
     clearPlottables();
     clearItems();
     m_title->setVisible(false);
@@ -82,6 +101,7 @@ void Graph::showBlank() {
     xAxis->grid()->setVisible(false);
     yAxis->grid()->setVisible(false);
     replot();
+    emit shownChanged();
 }
 
 void Graph::showState() {
@@ -92,6 +112,7 @@ void Graph::showState() {
     clearPlottables();
     clearItems();
     m_shown = m_state;
+    m_shownYears = m_years;
     const ChartState& state = *m_shown;
 
     const int titleSize = state.intSetting(ChartProperty::TitleFontSize);
@@ -110,6 +131,7 @@ void Graph::showState() {
         zero->setPen(QPen(Qt::darkGray, 1));
     }
     replot();
+    emit shownChanged();
 }
 
 void Graph::addSeries(const ChartState& state, const QColor& colour) {
@@ -191,7 +213,31 @@ QString Graph::toolTipAt(const QPoint& position) const {
     if (!m_shown || !axisRect()->rect().contains(position))
         return QString();
     const double key = xAxis->pixelToCoord(position.x());
-    return m_shown->pointText(m_shown->nearestPoint(key), locale());
+    const int point = m_shown->nearestPoint(key);
+    if (point < 1)
+        return QString();
+    QString text = m_shown->pointText(point, locale());
+    // The labels name day and month only; the read-out adds the year.
+    const int year = point >= 1 && point <= static_cast<int>(m_shownYears.size())
+                         ? m_shownYears[static_cast<std::size_t>(point - 1)]
+                         : 0;
+    const QString& label = m_shown->labels()[static_cast<std::size_t>(point - 1)];
+    if (year != 0 && !label.isEmpty() && text.startsWith(label))
+        text.insert(label.size(), QLatin1Char('-') + QString::number(year));
+    return text;
+}
+
+void Graph::copyToClipboard() {
+    QApplication::clipboard()->setPixmap(toPixmap());
+}
+
+void Graph::popupMenu(const QPoint& globalPosition) {
+    m_menu->popup(globalPosition);
+}
+
+void Graph::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu(event->globalPos());
+    event->accept();
 }
 
 bool Graph::event(QEvent* event) {

@@ -13,8 +13,9 @@ namespace qrx {
 /// numbered settings go into a ChartState; nothing shows until draw mode 2, which draws
 /// the points and settings given so far as a line, a filled area or vertical bars. Draw
 /// mode 1 shows a blank area. What is on show stays until the next draw mode, whatever is
-/// set meanwhile. Pointing at a drawn chart shows the label and value of the nearest point.
-/// The accessible name is the chart's title.
+/// set meanwhile. Pointing at a drawn chart shows the label, year and value of the nearest
+/// point. The right-button menu copies the chart as a picture to the clipboard. The
+/// accessible name is the chart's title.
 class Graph : public QCustomPlot, public ChartControl {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
     using QObject::setProperty;
     void setProperty(ChartProperty property, const QVariant& value) override;
     QVariant property(ChartProperty property) const override;
+    void setPointDate(const QDate& date) override;
 
     const ChartState& state() const { return m_state; }
     /// True while the blank area is on show (before the first drawing, after draw mode 1,
@@ -33,9 +35,22 @@ public:
     /// The tooltip text for a position in the widget: the nearest point's label and value,
     /// or an empty text where no chart is drawn.
     QString toolTipAt(const QPoint& position) const;
+    /// The title of the chart on show; empty while the blank area shows.
+    QString shownTitle() const { return m_shown ? m_shown->title() : QString(); }
+
+    /// Puts the chart as it shows now on the clipboard, as a picture.
+    void copyToClipboard();
+    /// Opens the chart menu (Copy) at a global position without waiting for it.
+    void popupMenu(const QPoint& globalPosition);
+    QMenu* menu() const { return m_menu; }
+
+signals:
+    /// A chart was drawn or the blank area shown.
+    void shownChanged();
 
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showBlank();
@@ -46,6 +61,9 @@ private:
 
     ChartState m_state;
     std::optional<ChartState> m_shown; ///< the state as last drawn, while it is on show
+    std::vector<int> m_years;          ///< year of each point, 0 where unknown
+    std::vector<int> m_shownYears;     ///< m_years as last drawn
+    QMenu* m_menu = nullptr;
     QCPTextElement* m_title = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "market/DataGrid.h"
 
+#include "charts/Graph.h"
 #include "forecast/DataSource.h"
 #include "marketsession/ClipboardText.h"
 #include "widgets/Twips.h"
@@ -7,11 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace qrx {
@@ -19,6 +25,14 @@ namespace qrx {
 namespace {
 
 constexpr int kDefaultColumnTwips = 1000;
+
+// Every row up to this count is measured when the columns are fitted; a longer result is
+// measured at its first and last rows only (half each), where its widest dates and totals
+// lie, so that a refill stays quick.
+constexpr int kFullyMeasuredRows = 6000;
+
+// Set before the header text of the column that the chart shows.
+const QString kChartMark = QStringLiteral("\u25CF ");
 
 int buttonCode(Qt::MouseButton button) {
     switch (button) {
@@ -40,9 +54,41 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
+/// Column headers, one of which may carry the chart mark, drawn pressed in.
+class MarkedHeader : public QHeaderView {
+public:
+    explicit MarkedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    int marked() const { return m_marked; }
+    void setMarked(int column) {
+        if (column == m_marked)
+            return;
+        m_marked = column;
+        viewport()->update();
+    }
+    /// The header text's width in the header's font, with room for the mark.
+    int neededWidth(int column) const {
+        const QString text = model()->headerData(column, Qt::Horizontal).toString();
+        return sectionSizeFromContents(column).width() +
+               fontMetrics().horizontalAdvance(kChartMark) + (text.isEmpty() ? 0 : 2);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (logicalIndex == m_marked) {
+            option->text = kChartMark + option->text;
+            option->state |= QStyle::State_Sunken | QStyle::State_On;
+        }
+    }
+
+private:
+    int m_marked = -1;
+};
+
 DataGrid::DataGrid(QWidget* parent)
     : QFrame(parent), m_model(new GridTableModel(this)), m_view(new QTableView(this)),
-      m_captionBar(new QLabel(this)), m_menu(new QMenu(this)) {
+      m_header(new MarkedHeader(m_view)), m_captionBar(new QLabel(this)), m_menu(new QMenu(this)) {
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     auto* layout = new QVBoxLayout(this);
@@ -50,6 +96,8 @@ DataGrid::DataGrid(QWidget* parent)
     layout->setSpacing(0);
     m_captionBar->setObjectName(QStringLiteral("captionBar"));
     m_captionBar->setAlignment(Qt::AlignCenter);
+    // A caption longer than the grid is wide takes a second line rather than being cut.
+    m_captionBar->setWordWrap(true);
     m_captionBar->setFrameShape(QFrame::Panel);
     m_captionBar->setFrameShadow(QFrame::Raised);
     m_captionBar->setAutoFillBackground(true);
@@ -57,12 +105,16 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_captionBar);
     layout->addWidget(m_view);
 
+    m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled by pixels, a single column wider than the view (a long advice line) can be
+    // scrolled to its end; scrolled by columns, it could not.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->hide(); // no record selectors
@@ -93,11 +145,15 @@ DataGrid::DataGrid(QWidget* parent)
         m_pendingRow.reset();
         followSource();
     });
+    // A new number format changes the widths of a column's texts.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::applyColumnWidths);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::applyColumnWidths);
 
     for (QWidget* target :
          {static_cast<QWidget*>(m_view->viewport()),
           static_cast<QWidget*>(m_view->horizontalHeader()), static_cast<QWidget*>(m_captionBar)})
         target->installEventFilter(this);
+    m_view->installEventFilter(this);
 }
 
 void DataGrid::setDataSource(DataSource* source) {
@@ -134,9 +190,7 @@ int DataGrid::columnWidth(int column) const {
 
 void DataGrid::setColumnWidth(int column, int twips) {
     m_widthTwips[column] = twips;
-    m_applyingWidths = true;
-    m_view->setColumnWidth(column, twipsX(this, twips));
-    m_applyingWidths = false;
+    applyColumnWidths();
 }
 
 QString DataGrid::columnNumberFormat(int column) const {
@@ -158,18 +212,81 @@ void DataGrid::setRowHeight(int twips) {
     m_view->verticalHeader()->setDefaultSectionSize(pixels);
 }
 
+// A hidden grid (as all are while a refresh cycle fills them) is fitted once, as it shows.
 void DataGrid::applyColumnWidths() {
+    m_fitPending = true;
+    if (isVisible())
+        fitColumnWidths();
+}
+
+void DataGrid::fitColumnWidths() {
+    m_fitPending = false;
     m_applyingWidths = true;
     for (int c = 0; c < m_model->columnCount(); ++c)
-        m_view->setColumnWidth(c, twipsX(this, columnWidth(c)));
+        m_view->setColumnWidth(c, std::max(twipsX(this, columnWidth(c)), fittedColumnPixels(c)));
     m_applyingWidths = false;
+}
+
+int DataGrid::fittedColumnPixels(int column) const {
+    // The delegate draws a cell's text inside a margin on either side.
+    const int margin =
+        m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const QFontMetrics metrics(m_view->font());
+    const int rows = m_model->rowCount();
+    int widest = 0;
+    auto measure = [&](int row) {
+        widest = std::max(widest, metrics.horizontalAdvance(m_model->displayText(row, column)));
+    };
+    if (rows <= kFullyMeasuredRows) {
+        for (int row = 0; row < rows; ++row)
+            measure(row);
+    } else {
+        for (int row = 0; row < kFullyMeasuredRows / 2; ++row) {
+            measure(row);
+            measure(rows - 1 - row);
+        }
+    }
+    const int cells = widest > 0 ? widest + 2 * margin + 1 : 0;
+    const int header = m_view->horizontalHeader()->isVisible() ? m_header->neededWidth(column) : 0;
+    return std::max(cells, header);
+}
+
+QString DataGrid::headerText(int column) const {
+    const QString text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return column == markedColumn() ? kChartMark + text : text;
+}
+
+int DataGrid::markedColumn() const {
+    return m_header->marked();
+}
+
+void DataGrid::setMarkedColumn(int column) {
+    m_header->setMarked(column);
+    m_header->setToolTip(
+        column < 0 ? QString() : tr("The chart shows %1").arg(columnDataField(column).trimmed()));
+}
+
+void DataGrid::markColumnsChartedBy(const Graph* chart) {
+    connect(chart, &Graph::shownChanged, this, [this, chart] {
+        int charted = -1;
+        const QString title = chart->shownTitle();
+        for (int c = 0; c < columnCount() && !title.isEmpty(); ++c) {
+            const QString field = columnDataField(c).trimmed();
+            if (!field.isEmpty() && title.endsWith(QStringLiteral(" - ") + field))
+                charted = c;
+        }
+        setMarkedColumn(charted);
+    });
 }
 
 // The source moves row by row through whole result sets while charts load; a hidden grid
 // only notes the row and takes it up when it is shown.
 void DataGrid::followSource() {
     const Recordset* rows = m_source ? m_source->recordset() : nullptr;
-    m_pendingRow = rows && rows->isOpen() && rows->hasCurrentRow() ? rows->position() : -1;
+    m_sourceRow = rows && rows->isOpen() && rows->hasCurrentRow() ? rows->position() : -1;
+    if (!m_marksSourceRow)
+        return;
+    m_pendingRow = m_sourceRow;
     if (isVisible())
         applyCurrentRow();
 }
@@ -199,6 +316,8 @@ void DataGrid::applyCurrentRow() {
 }
 
 int DataGrid::currentRow() const {
+    if (!m_marksSourceRow)
+        return m_sourceRow;
     if (m_pendingRow)
         return *m_pendingRow;
     const QModelIndex current = m_view->currentIndex();
@@ -233,12 +352,70 @@ void DataGrid::onHeaderClicked(int column) {
     emit selChange();
 }
 
+void DataGrid::popupMenuAtCurrentCell() {
+    const QModelIndex current = m_view->currentIndex();
+    QRect cell = current.isValid() ? m_view->visualRect(current) : QRect();
+    if (!cell.isValid() || !m_view->viewport()->rect().intersects(cell))
+        cell = QRect(m_view->viewport()->rect().center(), QSize(1, 1));
+    popupMenu(m_view->viewport()->mapToGlobal(cell.center()));
+}
+
+bool DataGrid::handleViewKey(QKeyEvent* key) {
+    const bool menuKey = key->key() == Qt::Key_Menu ||
+                         (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    if (menuKey) {
+        popupMenuAtCurrentCell();
+        return true;
+    }
+    const bool choose =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    // The keypad's Enter comes with the keypad modifier.
+    if (choose && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        m_view->horizontalHeader()->isVisible() && m_view->currentIndex().isValid()) {
+        onHeaderClicked(m_view->currentIndex().column());
+        return true;
+    }
+    return false;
+}
+
+// Shows a cell's whole text where its column or the view's edge cuts it off.
+bool DataGrid::showCellToolTip(QHelpEvent* help) {
+    const QModelIndex index = m_view->indexAt(help->pos());
+    if (!index.isValid()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const QString text = m_model->displayText(index.row(), index.column());
+    const int margin =
+        m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const QRect shown = m_view->visualRect(index).intersected(m_view->viewport()->rect());
+    if (QFontMetrics(m_view->font()).horizontalAdvance(text) > shown.width() - 2 * margin)
+        QToolTip::showText(help->globalPos(), text, m_view->viewport(), shown);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 void DataGrid::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    if (m_fitPending)
+        fitColumnWidths();
     applyCurrentRow();
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view) {
+        if (event->type() == QEvent::KeyPress && handleViewKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            popupMenuAtCurrentCell();
+            return true;
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip)
+        return showCellToolTip(static_cast<QHelpEvent*>(event));
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint place =

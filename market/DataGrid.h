@@ -3,6 +3,9 @@
 #include "marketsession/GridTableModel.h"
 
 #include <QFrame>
+
+class QHelpEvent;
+class QKeyEvent;
 #include <QString>
 #include <map>
 #include <optional>
@@ -14,11 +17,16 @@ class QTableView;
 namespace qrx {
 
 class DataSource;
+class Graph;
+class MarkedHeader;
 
 /// A data grid bound to a data source (`TDBGridS1`, `TDBGridS2`): a caption bar over
 /// the rows, read-only rows of one height, columns the user can widen. Widths and the
 /// row height are in twips. The grid's current row follows the source's current row.
-/// Selected rows copy to the clipboard (Ctrl+C, or Copy in the grid menu).
+/// Selected rows copy to the clipboard (Ctrl+C, or Copy in the grid menu, which the Menu key
+/// and Shift+F10 open as well). A column is never narrower than its widest cell or header;
+/// a cell cut off by the view's edge shows its whole text as a tooltip. With headers shown,
+/// Enter or Space on the current cell chooses its column as a header click does.
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
@@ -41,8 +49,23 @@ public:
     QString columnNumberFormat(int column) const;
     void setColumnNumberFormat(int column, const QString& numberFormat);
     QString columnDataField(int column) const;
+    /// The width in pixels that the column's widest cell or header needs.
+    int fittedColumnPixels(int column) const;
     int rowHeight() const { return m_rowHeightTwips; }
     void setRowHeight(int twips);
+
+    /// Whether following the source's current row also selects it on the screen. A grid
+    /// that doesn't still reports the source's row as its current row.
+    void setMarksSourceRow(bool marks) { m_marksSourceRow = marks; }
+
+    /// A column header's text as it shows, with the chart mark where it has one.
+    QString headerText(int column) const;
+    /// The column whose header carries the chart mark, or -1.
+    int markedColumn() const;
+    void setMarkedColumn(int column);
+    /// Keeps the chart mark on the column whose statistic the chart shows: the drawn
+    /// chart's title ends in " - " and the column's data field; nothing else is marked.
+    void markColumnsChartedBy(const Graph* chart);
 
     /// The row that follows the source's current row, or -1 (none, or past the end).
     int currentRow() const;
@@ -71,9 +94,14 @@ private:
     void applyCurrentRow();
     void applyColumnWidths();
     void onHeaderClicked(int column);
+    void fitColumnWidths();
+    void popupMenuAtCurrentCell();
+    bool handleViewKey(QKeyEvent* key);
+    bool showCellToolTip(QHelpEvent* help);
 
     GridTableModel* m_model;
     QTableView* m_view;
+    MarkedHeader* m_header;
     QLabel* m_captionBar;
     QMenu* m_menu;
     QString m_caption;
@@ -82,6 +110,9 @@ private:
     int m_rowHeightTwips = 225;
     std::optional<int> m_pendingRow; ///< source's current row, applied once shown
     bool m_applyingWidths = false;
+    bool m_marksSourceRow = true;
+    bool m_fitPending = false;
+    int m_sourceRow = -1; ///< the source's row, for a grid that doesn't mark it
 };
 
 } // namespace qrx

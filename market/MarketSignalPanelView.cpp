@@ -8,6 +8,7 @@
 #include "marketsession/MarketSession.h"
 #include "signals/SignalColour.h"
 #include "widgets/PendingEvents.h"
+#include "widgets/TextFit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,7 @@ void MarketSignalPanelView::setSignalFrameColour(int windowsColour) {
 
 void MarketSignalPanelView::setSignalFrameCaption(const QString& caption) {
     m_window.signalFrame()->setTitle(caption);
+    widenToFitTitle(m_window.signalFrame());
 }
 
 void MarketSignalPanelView::setAdviceGridCaption(const QString& caption) {
@@ -39,6 +41,7 @@ void MarketSignalPanelView::setAdviceGridCaption(const QString& caption) {
 
 void MarketSignalPanelView::setPeriodCaption(const QString& caption) {
     m_window.stopLevelFrame()->setTitle(caption);
+    widenToFitTitle(m_window.stopLevelFrame());
 }
 
 int MarketSignalPanelView::statisticsColumnCount() const {

@@ -91,6 +91,8 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
     registerLegacyFontSubstitutes();
     buildControls();
 
+    m_statisticsGrid->markColumnsChartedBy(m_chart);
+    m_adviceGrid->setMarksSourceRow(false);
     connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::storeChosenStatistic);
     connect(m_statisticsGrid, &DataGrid::selChange, this, &MarketWindow::chartChosenStatistic);
     connect(m_statisticsGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {

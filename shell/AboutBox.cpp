@@ -3,6 +3,7 @@
 #include "shell/WebAddress.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/ScreenPlacement.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
@@ -76,17 +77,19 @@ AboutBox::AboutBox(QWidget* parent)
     ok->setObjectName(QStringLiteral("Command3D1"));
     ok->setFont(legacyFont(QLatin1String(kSmallFonts), 8.25, true));
     ok->setGeometry(twipsRect(this, 1680, 7200, 1215, 255));
+    ok->setDefault(true); // Enter presses it
     connect(ok, &QPushButton::clicked, this, &AboutBox::closeThroughOk);
 }
 
 void AboutBox::load() {
-    move(centredOnScreen(size()));
     findChild<QLabel*>(QStringLiteral("Label1"))
         ->setText(QStringLiteral("Artificial Neural Network"));
     findChild<QLabel*>(QStringLiteral("Label2"))
         ->setText(QStringLiteral("Financial Forecasting Systems"));
     findChild<QLabel*>(QStringLiteral("Label3"))->setText(label3Text());
     findChild<QLabel*>(QStringLiteral("Label18"))->setText(label18Text());
+    growToFitTexts(this);
+    move(centredOnScreen(size()));
 }
 
 QString AboutBox::label3Text() {
@@ -138,8 +141,10 @@ void AboutBox::closeEvent(QCloseEvent* event) {
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the box as its OK button does.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        closeThroughOk();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -4,10 +4,12 @@
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/ScreenPlacement.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -62,6 +64,9 @@ DownLoadWindow::DownLoadWindow(QWidget* parent) : QWidget(parent) {
     ok->setFont(legacyFont(QLatin1String(kSansSerif), 8.25, false));
     ok->setGeometry(twipsRect(this, 2640, 4320, 975, 375));
     connect(ok, &QPushButton::clicked, this, &DownLoadWindow::closeThroughOk);
+    // The window's focus goes to its one button, so its keys reach the window.
+    setFocusProxy(ok);
+    growToFitTexts(this);
 }
 
 QString DownLoadWindow::stepText(int element) {
@@ -92,6 +97,19 @@ void DownLoadWindow::load() {
 void DownLoadWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();
+}
+
+void DownLoadWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        closeThroughOk();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void DownLoadWindow::closeThroughOk() {

@@ -26,6 +26,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Enter and Escape close the window as its OK button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void closeThroughOk();

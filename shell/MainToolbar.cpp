@@ -55,7 +55,8 @@ MainToolbar::MainToolbar(const ImageList& images, QWidget* parent) : QToolBar(pa
     setIconSize({32, 32});
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setFont(legacyFont(QLatin1String(kSansSerif), 8.25, false));
-    setFixedHeight(twipsY(this, kToolbarHeightTwips));
+    // At least the designed height, more where the fonts at hand need it for the captions.
+    setMinimumHeight(twipsY(this, kToolbarHeightTwips));
 
     for (int index = 1; index <= kButtonCount; ++index) {
         auto* action = new QAction(this);

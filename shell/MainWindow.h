@@ -36,6 +36,9 @@ public:
     void showAbout();
     AboutBox* aboutBox() const { return m_about; }
 
+    /// No menu of toolbars: the main toolbar can't be hidden.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/ScreenPlacement.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 
 #include <QGroupBox>
@@ -61,6 +62,7 @@ NoticeWindow::NoticeWindow(const NoticeContent& content, QWidget* parent)
     ok->setGeometry(twipsRect(this, kNoticeButtonLeft, content.buttonTop, kNoticeButtonWidth,
                               kNoticeButtonHeight));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    growToFitTexts(this);
 }
 
 void NoticeWindow::showModal(Notice notice, qint16 ageDays) {
@@ -79,9 +81,10 @@ void NoticeWindow::load() {
 }
 
 void NoticeWindow::keyPressEvent(QKeyEvent* event) {
-    // Only the OK button (and the clock notice's close box) ends a notice, not Escape.
+    // Escape ends a notice as its OK button does (Enter presses the default OK button).
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        accept();
         return;
     }
     QDialog::keyPressEvent(event);

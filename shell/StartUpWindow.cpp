@@ -3,6 +3,7 @@
 #include "shell/WebAddress.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/Pictures.h"
+#include "widgets/TextFit.h"
 #include "widgets/Twips.h"
 
 #include <QDateTime>
@@ -60,6 +61,7 @@ StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
     applyLegacyFont(web, QLatin1String(kSansSerif), 8.25, false, Qt::black);
     applyBackground(web, kLightGrey);
     web->setGeometry(twipsRect(this, 8280, 5400, 2415, 285));
+    widenToFit(web);
 }
 
 QString StartUpWindow::creditLine() {

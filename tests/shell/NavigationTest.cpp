@@ -180,7 +180,12 @@ private slots:
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Down Load Information"));
         QToolTip::hideText();
-        QCOMPARE(bar->height(), qRound(870 * bar->logicalDpiY() / 1440.0));
+        // The designed height, or more where the captions need it.
+        QVERIFY(bar->height() >= qRound(870 * bar->logicalDpiY() / 1440.0));
+        for (int b = 2; b <= 14; b += 2) {
+            QWidget* button = bar->widgetForAction(bar->button(b));
+            QVERIFY(button->height() >= button->sizeHint().height());
+        }
     }
 
     void everyInstrumentItemOpensItsWindowWithTheInstrument() {

@@ -1,0 +1,194 @@
+// Every window of the program, filled in, shows each of its texts whole, in the locale,
+// scale and fonts that this run is given (LANG and LC_ALL, QT_SCALE_FACTOR, and
+// FONTCONFIG_FILE for a system that has only DejaVu). ctest runs it once per combination.
+#include "CutTexts.h"
+#include "MarketForecastFile.h"
+#include "ModalCloser.h"
+#include "TempDir.h"
+#include "core/AppState.h"
+#include "market/DataGrid.h"
+#include "market/MarketWindow.h"
+#include "market/MarketWindowFactory.h"
+#include "shell/AboutBox.h"
+#include "shell/MainToolbar.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigator.h"
+#include "shell/NoticeContent.h"
+#include "shell/NoticeWindow.h"
+#include "shell/ProgramEnd.h"
+#include "widgets/LegacyFonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The date column's widest dates: two-digit days and months, in December.
+const QDate kFirstDate(1997, 11, 25);
+constexpr int kRows = 30;
+
+QWidget* topLevelNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+QString report(const QStringList& problems) {
+    return QStringLiteral("cut texts (locale %1, fonts %2):\n")
+               .arg(QLocale().name(), QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"))) +
+           problems.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class ReadabilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startUpWindowAndMainWindow();
+    void eachNotice_data();
+    void eachNotice();
+    void downloadAboutAndHelp();
+    void eachMarketWindowWithAnInstrumentAndAStatisticChart_data();
+    void eachMarketWindowWithAnInstrumentAndAStatisticChart();
+    void cleanupTestCase();
+
+private:
+    void startProgram();
+
+    std::unique_ptr<TempDir> m_folder;
+    std::unique_ptr<qrx::MainWindow> m_window;
+    QStringList m_noticeProblems;
+    QStringList m_noticesSeen;
+};
+
+void ReadabilityTest::initTestCase() {
+    qrx::registerLegacyFontSubstitutes();
+    qrx::setProgramEndHandler([](int) {});
+    // The run tests the fonts it claims to: DejaVu where only it is installed, else the
+    // preferred stand-in.
+    const QString family =
+        QFontInfo(qrx::legacyFont(QLatin1String(qrx::kSansSerif), 8.25, true)).family();
+    qInfo("MS Sans Serif shows as %s", qPrintable(family));
+    QCOMPARE(family, qEnvironmentVariableIsSet("FONTCONFIG_FILE")
+                         ? QStringLiteral("DejaVu Sans")
+                         : QStringLiteral("Liberation Sans"));
+    m_folder = std::make_unique<TempDir>();
+    writeMarketForecastFile(m_folder->path() + QStringLiteral("/QRX.ntw"), kRows, kFirstDate);
+    QVERIFY(QFile::copy(QStringLiteral(QRX_HELP_SOURCE), m_folder->path() + "/QUORAX.hlp"));
+    startProgram();
+}
+
+// The real start-up on a file some years old: it raises the NetworkUp notice, which is
+// checked while it is up.
+void ReadabilityTest::startProgram() {
+    m_window = std::make_unique<qrx::MainWindow>();
+    m_window->navigator().setMarketWindowFactory(qrx::marketWindowFactory());
+    ModalCloser closer([this](QWidget* modal) {
+        m_noticesSeen << modal->objectName();
+        m_noticeProblems += cutTexts(modal);
+    });
+    QVERIFY(m_window->load(m_folder->path()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void ReadabilityTest::startUpWindowAndMainWindow() {
+    QCOMPARE(m_noticesSeen, QStringList{QStringLiteral("NetworkUp")});
+    QVERIFY2(m_noticeProblems.isEmpty(), qPrintable(report(m_noticeProblems)));
+
+    auto* startUp = m_window->findChild<QWidget*>(QStringLiteral("Main1"));
+    QVERIFY(startUp && startUp->isVisible());
+    // The status bar shows only while the file opens; show it to look at its panels.
+    auto* statusBar = startUp->findChild<QStatusBar*>(QStringLiteral("StatusBar1"));
+    statusBar->show();
+    QTest::qWait(20);
+    const QStringList problems = cutTexts(m_window.get());
+    statusBar->hide();
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+void ReadabilityTest::eachNotice_data() {
+    QTest::addColumn<qrx::Notice>("notice");
+    QTest::newRow("Network") << qrx::Notice::Network;
+    QTest::newRow("NetworkUp") << qrx::Notice::NetworkUp;
+    QTest::newRow("NetworkNo") << qrx::Notice::NetworkNo;
+    QTest::newRow("NetworkNew") << qrx::Notice::NetworkNew;
+}
+
+void ReadabilityTest::eachNotice() {
+    QFETCH(qrx::Notice, notice);
+    // Shown without waiting on it; the largest age the 16-bit count holds.
+    qrx::NoticeWindow window(qrx::noticeContent(notice, 32767));
+    window.load();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList problems = cutTexts(&window);
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+void ReadabilityTest::downloadAboutAndHelp() {
+    m_window->findChild<QAction*>(QStringLiteral("Web"))->trigger();
+    auto* download = m_window->findChild<QWidget*>(QStringLiteral("DownLoad"));
+    QVERIFY(download && download->isVisible());
+    QStringList problems = cutTexts(download);
+
+    m_window->showAbout();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->aboutBox()));
+    problems += cutTexts(m_window->aboutBox());
+
+    m_window->toolbar()->button(12)->trigger();
+    QWidget* help = topLevelNamed(QStringLiteral("HelpViewer"));
+    QVERIFY(help);
+    problems += cutTexts(help);
+    help->close();
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+void ReadabilityTest::eachMarketWindowWithAnInstrumentAndAStatisticChart_data() {
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("windowName");
+    QTest::newRow("Cur") << "DEM"
+                         << "Cur";
+    QTest::newRow("Indx") << "SP500"
+                          << "Indx";
+    QTest::newRow("Nyse1") << "mnuIBM"
+                           << "Nyse1";
+    QTest::newRow("Nasdaq1") << "mnuMSFT"
+                             << "Nasdaq1";
+}
+
+void ReadabilityTest::eachMarketWindowWithAnInstrumentAndAStatisticChart() {
+    QFETCH(QString, menuItem);
+    QFETCH(QString, windowName);
+    m_window->findChild<QAction*>(menuItem)->trigger();
+    auto* market = m_window->findChild<qrx::MarketWindow*>(windowName);
+    QVERIFY(market && market->isVisible());
+    QTRY_VERIFY(market->adviceGrid()->isVisible());
+    QStringList problems = cutTexts(m_window.get());
+
+    // The chart of a statistic marks its column header.
+    qrx::DataGrid* grid = market->statisticsGrid();
+    const int column = 3; // DailyProfit
+    emit grid->view()->horizontalHeader()->sectionClicked(column);
+    QCOMPARE(grid->markedColumn(), column);
+    problems += cutTexts(m_window.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+void ReadabilityTest::cleanupTestCase() {
+    m_window.reset();
+    m_folder.reset();
+}
+
+QTEST_MAIN(ReadabilityTest)
+#include "ReadabilityTest.moc"
