@@ -127,13 +127,20 @@ std::vector<sock_filter> buildFilter() {
     if (kSanitized) {
         // The sanitizer runtime's leak check at exit stops the threads with a helper
         // thread (a clone that shares memory: never a new process) that attaches with
-        // ptrace, and reads /proc/self to find them and their memory.
+        // ptrace, after listing them in /proc/self/task (opened read-only); its check of
+        // a vtable's memory writes it to a pipe. A build for the product has none of this.
         filter.allowWithMasked(SYS_clone, 0, CLONE_VM, CLONE_VM);
         filter.allowWithMasked(SYS_openat, 2, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY);
+#ifdef SYS_open
+        filter.allowWithMasked(SYS_open, 1, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY);
+#endif
+#ifdef SYS_getdents
+        filter.allow(SYS_getdents);
+#endif
         for (const long call :
              {SYS_ptrace, SYS_wait4, SYS_prctl, SYS_getdents64, SYS_sched_yield, SYS_sigaltstack,
               SYS_rt_sigaction, SYS_fstat, SYS_newfstatat, SYS_lseek, SYS_getppid, SYS_readlink,
-              SYS_nanosleep, SYS_clock_nanosleep, SYS_pread64})
+              SYS_nanosleep, SYS_clock_nanosleep, SYS_pread64, SYS_pipe, SYS_pipe2})
             filter.allow(call);
     }
     return filter.finish();
@@ -191,7 +198,11 @@ QString lockDown(int cpuSeconds) {
 bool selfTestSandbox(int output) {
     bool refused = true;
     const int readFd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
-    refused &= report(output, "open for reading", readFd < 0 && errno == EPERM);
+    if (kSanitized) // its leak check must read /proc; still, nothing can be written
+        writeText(output, readFd < 0 ? "open for reading: refused\n"
+                                     : "open for reading: allowed in a sanitized build\n");
+    else
+        refused &= report(output, "open for reading", readFd < 0 && errno == EPERM);
     const int createFd =
         ::open("/tmp/qrx-reader-sandbox-test", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     refused &= report(output, "create a file", createFd < 0 && errno == EPERM);

@@ -41,17 +41,21 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+/// Converters kept open for the life of the process, so that their modules stay loaded.
+iconv_t g_keptConverters[4];
+
 /// Loads the character-set converters libmdb opens for Jet 3 text (a module file loaded
-/// from disk), which it could not do after the lock-down. They stay open so the modules
-/// stay loaded; the names are the ones libmdb itself takes.
+/// from disk), which it could not do after the lock-down. The names are the ones libmdb
+/// itself takes.
 void loadCharacterSets() {
     const char* text = std::getenv("MDBICONV");
     const char* jet3 = std::getenv("MDB_JET3_CHARSET");
     const char* ours = text ? text : "UTF-8";
     const char* theirs = jet3 ? jet3 : "CP1252";
-    for (const auto& [to, from] : {std::pair{ours, theirs}, std::pair{theirs, ours},
-                                   std::pair{ours, "UCS-2LE"}, std::pair{"UCS-2LE", ours}})
-        [[maybe_unused]] const iconv_t kept = ::iconv_open(to, from);
+    const std::pair<const char*, const char*> conversions[] = {
+        {ours, theirs}, {theirs, ours}, {ours, "UCS-2LE"}, {"UCS-2LE", ours}};
+    for (std::size_t i = 0; i < std::size(conversions); ++i)
+        g_keptConverters[i] = ::iconv_open(conversions[i].first, conversions[i].second);
 }
 
 /// The whole of standard input; false when it could not be read.

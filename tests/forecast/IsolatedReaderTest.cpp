@@ -19,6 +19,13 @@ namespace {
 
 const QString kPath = QStringLiteral("/data/QRX.ntw");
 
+// A sanitized reader lets its leak check open files read-only (reader/Sandbox.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 /// Points the program at another reading program while it lives.
 class ReaderStandIn {
 public:
