@@ -177,6 +177,9 @@ bool report(int output, const char* what, bool refused) {
 } // namespace
 
 QString lockDown(int cpuSeconds) {
+    // A write the file-size limit stops fails (EFBIG) instead of ending the process, so
+    // that a message to a standard error that is a file costs the message only.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!setLimit(RLIMIT_FSIZE, 0, 0))
         return errnoText("RLIMIT_FSIZE");
     if (!setLimit(RLIMIT_NPROC, 0, 0))

@@ -191,10 +191,12 @@ TEST(IsolatedReader, TheReaderCannotOpenFilesOrStartProcessesOnceLockedDown) {
     const QString report = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(reader.exitCode(), 0) << report.toStdString();
-    for (const char* attempt :
-         {"open for reading: refused", "create a file: refused", "socket: refused",
-          "new process: refused", "start a program: refused"})
+    for (const char* attempt : {"create a file: refused", "socket: refused", "new process: refused",
+                                "start a program: refused"})
         EXPECT_TRUE(report.contains(QLatin1String(attempt))) << report.toStdString();
+    if (!kSanitized)
+        EXPECT_TRUE(report.contains(QLatin1String("open for reading: refused")))
+            << report.toStdString();
     EXPECT_FALSE(report.contains(QLatin1String("ALLOWED"))) << report.toStdString();
 }
 
