@@ -1,61 +1,38 @@
 #pragma once
 
 #include "forecast/JetSnapshot.h"
+#include "forecast/SnapshotStream.h"
 
-#include <QByteArray>
+#include <QFile>
 #include <QString>
-#include <functional>
+#include <QStringList>
 
 namespace qrx {
 
 /// Where libmdb reads a forecast file. libmdb is C code that trusts the file: a damaged
-/// file can make it read out of bounds or loop. In a child process such a fault ends the
-/// child, not the program, and the file counts as damaged.
+/// file can make it read out of bounds or loop. In a reading process of its own such a
+/// fault ends that process, not the program, and the file counts as damaged.
 enum class JetReadMode {
-    ChildProcess, ///< the default: libmdb runs in a forked child with a time limit
+    ChildProcess, ///< the default: libmdb runs in qrx-reader, started with a time limit
     InProcess     ///< libmdb runs here; for the fuzz target, which must see its faults
 };
 
 void setJetReadMode(JetReadMode mode);
 JetReadMode jetReadMode();
 
-/// Receives a snapshot as it is read: per table its header (name, columns, indexes; no
-/// rows), then its rows in file order, then its end.
-class SnapshotSink {
-public:
-    virtual ~SnapshotSink() = default;
-    virtual void setJetVersion(int version) = 0;
-    virtual void beginTable(const JetSnapshot::Table& header) = 0;
-    virtual void addRow(std::vector<Value>&& row) = 0; ///< one value per column
-    virtual void endTable() = 0;
-};
+/// The reading program and the arguments put before the ones the program passes; an
+/// empty path gives back the default, qrx-reader beside this program (in the folder of
+/// the application, or without one of /proc/self/exe). For tests, which start stand-ins.
+void setReaderExecutable(const QString& path, const QStringList& leadingArguments = {});
+QString readerExecutable();
 
-/// Collects what it receives into a JetSnapshot.
-class SnapshotBuilder : public SnapshotSink {
-public:
-    explicit SnapshotBuilder(const QString& path) { m_snapshot.path = path; }
-    void setJetVersion(int version) override { m_snapshot.jetVersion = version; }
-    void beginTable(const JetSnapshot::Table& header) override;
-    void addRow(std::vector<Value>&& row) override;
-    void endTable() override {}
-    JetSnapshot take() { return std::move(m_snapshot); }
-
-private:
-    JetSnapshot m_snapshot;
-};
-
-using SnapshotReading = std::function<void(SnapshotSink&)>;
-
-/// Runs `read` (which must read through libmdb only from memory: no files, no threads) in
-/// a forked child that streams what it reads through a pipe, and builds the snapshot
-/// here as it arrives. Throws DbError naming `path` when the child dies by a signal,
-/// ends before the snapshot is whole, or takes longer than `timeLimitMs`; a DbError
-/// thrown by `read` in the child arrives here with its message.
-JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read, int timeLimitMs);
-
-/// The compact binary form the child passes on, whole in memory (for tests).
-QByteArray serializeSnapshot(const JetSnapshot& snapshot);
-/// Throws DbError naming `path` when the bytes are not a whole snapshot.
-JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path);
+/// Reads the open file in the reading program: the file is its standard input, the
+/// snapshot stream (SnapshotStream.h) its standard output, and the snapshot is built here
+/// as it arrives. Only the tables named are read; all when `tables` is empty. Throws
+/// DbError naming the file when the program cannot be started, dies by a signal, ends
+/// with a status other than 0, sends a stream that is broken or not whole, or takes
+/// longer than `timeLimitMs`; a DbError the reading itself raised arrives with its
+/// message.
+JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs);
 
 } // namespace qrx

@@ -59,9 +59,9 @@ QString quoted(const QString& path) {
     fail(path, QStringLiteral("is damaged: table %1: %2.").arg(quoted(table), what));
 }
 
-/// Reads the file whole after the checks that libmdb does not make itself (it accepts a
-/// zero-filled file, and on a missing path searches $MDBPATH, a loop that can hang).
-QByteArray readCheckedFile(const QString& path, int* pageSize) {
+/// The checks on the path that come before opening it. libmdb is never given a path (on
+/// a missing one it searches $MDBPATH, a loop that can hang).
+void checkFileEntry(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         fail(path, QStringLiteral("does not exist."));
@@ -69,12 +69,11 @@ QByteArray readCheckedFile(const QString& path, int* pageSize) {
         fail(path, QStringLiteral("is a folder, not a file."));
     if (!info.isFile())
         fail(path, QStringLiteral("is not a regular file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
+}
+
+/// The checks that libmdb does not make itself (it accepts a zero-filled file); gives the
+/// page size.
+int checkJetBytes(const QString& path, const QByteArray& bytes) {
     if (bytes.isEmpty())
         fail(path, QStringLiteral("is empty, not a Jet database."));
     if (bytes.size() < Jet3PageSize)
@@ -90,13 +89,20 @@ QByteArray readCheckedFile(const QString& path, int* pageSize) {
                        "is not a Jet database: its header does not read \"Standard Jet DB\"."));
 
     const unsigned char version = static_cast<unsigned char>(bytes.at(0x14));
-    *pageSize = version == MDB_VER_JET3 ? Jet3PageSize : Jet4PageSize;
-    if (bytes.size() % *pageSize != 0)
+    const int pageSize = version == MDB_VER_JET3 ? Jet3PageSize : Jet4PageSize;
+    if (bytes.size() % pageSize != 0)
         fail(path, QStringLiteral("is truncated: its size of %1 bytes is not a whole number of "
                                   "%2-byte pages.")
                        .arg(bytes.size())
-                       .arg(*pageSize));
-    return bytes;
+                       .arg(pageSize));
+    return pageSize;
+}
+
+/// Opens the file for reading after the checks on its path.
+void openChecked(QFile& file) {
+    checkFileEntry(file.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        fail(file.fileName(), QStringLiteral("cannot be read: %1.").arg(file.errorString()));
 }
 
 Value::Kind kindOf(int jetType) {
@@ -454,7 +460,8 @@ namespace {
 
 /// Everything that goes through libmdb: from the checked bytes in memory to plain values,
 /// handed to the sink table by table and row by row.
-void readThroughLibmdb(const QString& path, QByteArray& bytes, int pageSize, SnapshotSink& sink) {
+void readThroughLibmdb(const QString& path, QByteArray& bytes, int pageSize,
+                       const QStringList& tables, SnapshotSink& sink) {
     const int pageCount = static_cast<int>(bytes.size() / pageSize);
 
     // libmdb reads from our checked copy in memory, so the file it reads is the one checked.
@@ -467,7 +474,9 @@ void readThroughLibmdb(const QString& path, QByteArray& bytes, int pageSize, Sna
     std::vector<MdbCatalogEntry> catalog = readCatalog(mdb.get(), path, pageCount);
     TableReader reader(mdb.get(), path, pageCount);
     for (MdbCatalogEntry& entry : catalog)
-        reader.read(&entry, &sink);
+        if (tables.isEmpty() ||
+            tables.contains(QString::fromUtf8(entry.object_name), Qt::CaseInsensitive))
+            reader.read(&entry, &sink);
 }
 
 /// Time the reading process may take: far beyond a sound file's need (about 0.1 s for
@@ -481,17 +490,26 @@ int readTimeLimitMs(qsizetype fileSize) {
 
 } // namespace
 
-JetSnapshot readJetSnapshot(const QString& path) {
-    int pageSize = Jet3PageSize;
-    QByteArray bytes = readCheckedFile(path, &pageSize);
-    const auto read = [&](SnapshotSink& sink) { readThroughLibmdb(path, bytes, pageSize, sink); };
+void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tables,
+                  SnapshotSink& sink) {
+    const int pageSize = checkJetBytes(path, bytes);
+    readThroughLibmdb(path, bytes, pageSize, tables, sink);
+}
+
+JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
+    QFile file(path);
+    openChecked(file);
     if (jetReadMode() == JetReadMode::InProcess) {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
         SnapshotBuilder builder(path);
-        read(builder);
+        readJetBytes(path, bytes, tables, builder);
         return builder.take();
     }
-    // libmdb trusts the file; a fault it makes on a damaged one must end a child, not us.
-    return readInChildProcess(path, read, readTimeLimitMs(bytes.size()));
+    // libmdb trusts the file; a fault it makes on a damaged one must end the reading
+    // process, not us. It reads the open file as its standard input.
+    return readInReaderProcess(file, tables, readTimeLimitMs(file.size()));
 }
 
 } // namespace qrx

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "forecast/JetSnapshot.h"
+#include "forecast/SnapshotStream.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qrx {
 
@@ -12,9 +15,17 @@ namespace qrx {
 QString resolveJetPath(const QString& path);
 
 /// Reads a whole Jet file (Jet 3 or Jet 4) into memory through libmdb: every user table
-/// with its columns, real indexes and rows, values exactly as stored. The file is only
-/// read. Throws DbError naming the file (and the table, where one is involved) when the
-/// file is missing, a folder, unreadable, not a Jet database, truncated or damaged.
-JetSnapshot readJetSnapshot(const QString& path);
+/// (or only those named in `tables`, in any case) with its columns, real indexes and rows,
+/// values exactly as stored. The file is only read, by default in a reading process
+/// (IsolatedReader.h). Throws DbError naming the file (and the table, where one is
+/// involved) when the file is missing, a folder, unreadable, not a Jet database,
+/// truncated or damaged.
+JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables = {});
+
+/// Reads the bytes of a Jet file through libmdb in this process, after the checks that
+/// libmdb does not make, and hands the tables (all, or those named) to the sink. Errors
+/// name the file as `path`. This is what the reading process runs.
+void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tables,
+                  SnapshotSink& sink);
 
 } // namespace qrx

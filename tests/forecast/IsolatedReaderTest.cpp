@@ -1,16 +1,17 @@
-// The reading process: what a fault inside it gives the program, and that the snapshot it
-// passes back is the one read in the program's own process.
+// The reading process: what a fault inside it gives the program, that the snapshot it
+// passes back is the one read in the program's own process, and that it is locked down.
 
 #include "forecast/IsolatedReader.h"
 #include "JetFiles.h"
 #include "core/DbError.h"
 #include "forecast/JetReader.h"
+#include "support/TempDir.h"
+#include "tools/demo/DemoForecast.h"
 
-#include <csignal>
+#include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
-#include <unistd.h>
 
 using namespace qrx;
 
@@ -18,10 +19,29 @@ namespace {
 
 const QString kPath = QStringLiteral("/data/QRX.ntw");
 
-/// The message of the DbError that reading in a child gives, or "" when it gave none.
-QString childError(const SnapshotReading& read, int timeLimitMs = 20000) {
+// A sanitized reader lets its leak check open files read-only (reader/Sandbox.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+/// Points the program at another reading program while it lives.
+class ReaderStandIn {
+public:
+    ReaderStandIn(const QString& path, const QStringList& leadingArguments = {}) {
+        setReaderExecutable(path, leadingArguments);
+    }
+    ~ReaderStandIn() { setReaderExecutable(QString()); }
+};
+
+/// The message of the DbError that reading `path` gives, or "" when it gave none.
+QString readError(const QString& path, int timeLimitMs = 20000) {
     try {
-        readInChildProcess(kPath, read, timeLimitMs);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("test: cannot open ") + path;
+        readInReaderProcess(file, {}, timeLimitMs);
     } catch (const DbError& e) {
         return e.message();
     }
@@ -51,11 +71,11 @@ void expectSameSnapshot(const JetSnapshot& a, const JetSnapshot& b) {
     }
 }
 
-JetSnapshot readWith(JetReadMode mode, const QString& path) {
+JetSnapshot readWith(JetReadMode mode, const QString& path, const QStringList& tables = {}) {
     const JetReadMode before = jetReadMode();
     setJetReadMode(mode);
     try {
-        JetSnapshot s = readJetSnapshot(path);
+        JetSnapshot s = readJetSnapshot(path, tables);
         setJetReadMode(before);
         return s;
     } catch (...) {
@@ -64,56 +84,128 @@ JetSnapshot readWith(JetReadMode mode, const QString& path) {
     }
 }
 
+QStringList tableNames(const JetSnapshot& snapshot) {
+    QStringList names;
+    for (const auto& table : snapshot.tables)
+        names << table.name;
+    return names;
+}
+
+QString writeDemoFile(const TempDir& dir) {
+    forecastwriter::DemoOptions options;
+    options.newest = QDate(2024, 3, 8);
+    options.tradingDays = 40;
+    const QString path = dir.filePath(QStringLiteral("QRX.ntw"));
+    forecastwriter::writeForecast(path, forecastwriter::generateDemo(options));
+    return path;
+}
+
 TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
     struct Case {
-        const char* what;
-        SnapshotReading read;
+        const char* mode;
         int timeLimitMs;
         const char* expected;
     };
     const Case cases[] = {
-        // The default action, not a sanitizer's handler: its report would be noise here.
-        {"segfault",
-         [](SnapshotSink&) {
-             std::signal(SIGSEGV, SIG_DFL);
-             std::raise(SIGSEGV);
-         },
-         20000, "could not be read"},
-        {"abort", [](SnapshotSink&) { std::raise(SIGABRT); }, 20000, "could not be read"},
-        {"exit", [](SnapshotSink&) { ::_exit(1); }, 20000, "could not be read"},
-        {"exit after a row",
-         [](SnapshotSink& sink) {
-             sink.beginTable(
-                 {QStringLiteral("t"), {{QStringLiteral("a"), Value::Kind::Integer}}, {}, {}});
-             sink.addRow({Value::integer(1)});
-             ::_exit(0);
-         },
-         20000, "could not be read"},
-        {"loop", [](SnapshotSink&) { ::pause(); }, 300, "longer than"},
-        {"error after a row",
-         [](SnapshotSink& sink) {
-             sink.beginTable(
-                 {QStringLiteral("t"), {{QStringLiteral("a"), Value::Kind::Integer}}, {}, {}});
-             sink.addRow({Value::integer(1)});
-             throw DbError(QStringLiteral("The database file x is bad."));
-         },
-         20000, "The database file x is bad."},
+        {"segfault", 20000, "failed with signal 11"},
+        {"abort", 20000, "failed with signal 6"},
+        {"hang", 300, "longer than 1 s"},
+        {"garbled", 20000, "without a whole answer"},
+        {"cut", 20000, "without a whole answer"},
+        {"status", 20000, "did not end cleanly"},
+        {"unknown", 20000, "ended with status 2"},
     };
+    const QString path = qrxtest::realFile("testV1997.mdb");
     for (const Case& c : cases) {
-        const QString message = childError(c.read, c.timeLimitMs);
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QString::fromUtf8(c.mode)});
+        const QString message = readError(path, c.timeLimitMs);
         EXPECT_TRUE(message.contains(QLatin1String(c.expected)))
-            << c.what << ": " << message.toStdString();
-        if (!QLatin1String(c.what).startsWith(QLatin1String("error")))
-            EXPECT_TRUE(message.contains(kPath)) << c.what << ": " << message.toStdString();
+            << c.mode << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" is damaged").arg(path)))
+            << c.mode << ": " << message.toStdString();
     }
 }
 
-TEST(IsolatedReader, ChildAndInProcessReadsGiveTheSameSnapshot) {
+TEST(IsolatedReader, TheReadingsOwnErrorArrivesWithItsMessage) {
+    const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("error")});
+    EXPECT_EQ(readError(qrxtest::realFile("testV1997.mdb")),
+              QStringLiteral("The database file x is bad."));
+}
+
+TEST(IsolatedReader, AMissingReadingProgramIsAnErrorNamingTheFile) {
+    const ReaderStandIn standIn(QStringLiteral("/nonexistent/qrx-reader"));
+    const QString path = qrxtest::realFile("testV1997.mdb");
+    try {
+        readJetSnapshot(path);
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\" is damaged").arg(path)))
+            << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("/nonexistent/qrx-reader"))) << e.what();
+    }
+}
+
+TEST(IsolatedReader, TheReaderIsFoundBesideTheProgram) {
+    EXPECT_EQ(
+        readerExecutable(),
+        QFileInfo(QStringLiteral(QRX_FAULTY_READER)).dir().filePath(QStringLiteral("qrx-reader")));
+}
+
+TEST(IsolatedReader, ReaderAndInProcessReadsGiveTheSameSnapshot) {
     for (const char* name : {"testV1997.mdb", "indexTestV1997.mdb", "compIndexTestV1997.mdb"}) {
+        SCOPED_TRACE(name);
         const QString path = qrxtest::realFile(name);
         expectSameSnapshot(readWith(JetReadMode::InProcess, path),
                            readWith(JetReadMode::ChildProcess, path));
     }
+    const TempDir dir;
+    const QString demo = writeDemoFile(dir);
+    const JetSnapshot read = readWith(JetReadMode::ChildProcess, demo);
+    expectSameSnapshot(readWith(JetReadMode::InProcess, demo), read);
+    EXPECT_EQ(read.path, demo);
+}
+
+TEST(IsolatedReader, OnlyTheTablesAskedForAreRead) {
+    const TempDir dir;
+    const QString demo = writeDemoFile(dir);
+    const QStringList asked{QStringLiteral("version"), QStringLiteral("IDNAME")};
+    const JetSnapshot whole = readWith(JetReadMode::InProcess, demo);
+    for (const JetReadMode mode : {JetReadMode::InProcess, JetReadMode::ChildProcess}) {
+        const JetSnapshot part = readWith(mode, demo, asked);
+        QStringList names = tableNames(part);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("IDname"), QStringLiteral("Version")}));
+        for (const auto& table : part.tables)
+            for (const auto& full : whole.tables)
+                if (full.name == table.name)
+                    EXPECT_EQ(table.rows, full.rows) << table.name.toStdString();
+    }
+    EXPECT_TRUE(
+        readWith(JetReadMode::ChildProcess, demo, {QStringLiteral("nosuch")}).tables.empty());
+}
+
+TEST(IsolatedReader, TheReaderCannotOpenFilesOrStartProcessesOnceLockedDown) {
+    QProcess reader;
+    reader.start(readerExecutable(), {QStringLiteral("--self-test-sandbox")});
+    ASSERT_TRUE(reader.waitForFinished(20000)) << reader.errorString().toStdString();
+    const QString report = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader.exitCode(), 0) << report.toStdString();
+    for (const char* attempt : {"create a file: refused", "socket: refused", "new process: refused",
+                                "start a program: refused"})
+        EXPECT_TRUE(report.contains(QLatin1String(attempt))) << report.toStdString();
+    if (!kSanitized)
+        EXPECT_TRUE(report.contains(QLatin1String("open for reading: refused")))
+            << report.toStdString();
+    EXPECT_FALSE(report.contains(QLatin1String("ALLOWED"))) << report.toStdString();
+}
+
+TEST(IsolatedReader, TheReaderRefusesArgumentsItDoesNotKnow) {
+    QProcess reader;
+    reader.start(readerExecutable(), {QStringLiteral("--tables")});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    EXPECT_EQ(reader.exitCode(), 2);
+    EXPECT_TRUE(reader.readAllStandardError().contains("--tables needs a value"));
 }
 
 TEST(IsolatedReader, EveryKindOfValueSurvivesTheRoundTrip) {

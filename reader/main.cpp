@@ -1,0 +1,120 @@
+// qrx-reader: reads a forecast file through libmdb in a process that can do nothing else.
+// The program starts it with the file as standard input and reads the snapshot stream
+// (forecast/SnapshotStream.h) from its standard output; arguments in ReaderOptions.h.
+// A damaged file may crash or hang libmdb here: the program then reports the file as
+// damaged. Exit status: 0 when the stream was written whole (a failed read included, as
+// an error record), 2 for bad arguments, 3 when the lock-down failed, 4 when the stream
+// could not be written or memory ran out.
+
+#include "core/DbError.h"
+#include "forecast/JetReader.h"
+#include "forecast/SnapshotStream.h"
+#include "reader/ReaderOptions.h"
+#include "reader/Sandbox.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <new>
+#include <unistd.h>
+
+using namespace qrx;
+
+namespace {
+
+void writeError(const QString& message) {
+    const QByteArray text = "qrx-reader: " + message.toUtf8() + '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.constData(), text.size());
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+/// Converters kept open for the life of the process, so that their modules stay loaded.
+iconv_t g_keptConverters[4];
+
+/// Loads the character-set converters libmdb opens for Jet 3 text (a module file loaded
+/// from disk), which it could not do after the lock-down. The names are the ones libmdb
+/// itself takes.
+void loadCharacterSets() {
+    const char* text = std::getenv("MDBICONV");
+    const char* jet3 = std::getenv("MDB_JET3_CHARSET");
+    const char* ours = text ? text : "UTF-8";
+    const char* theirs = jet3 ? jet3 : "CP1252";
+    const std::pair<const char*, const char*> conversions[] = {
+        {ours, theirs}, {theirs, ours}, {ours, "UCS-2LE"}, {"UCS-2LE", ours}};
+    for (std::size_t i = 0; i < std::size(conversions); ++i)
+        g_keptConverters[i] = ::iconv_open(conversions[i].first, conversions[i].second);
+}
+
+/// The whole of standard input; false when it could not be read.
+bool readAllInput(QByteArray& bytes) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(chunk, qsizetype(n));
+    }
+}
+
+/// Reads the file and writes its stream; false when the stream could not be written.
+bool readAndStream(const reader::ReaderOptions& options) {
+    SnapshotStreamWriter writer(
+        [](const char* data, std::size_t size) { return writeAll(STDOUT_FILENO, data, size); });
+    try {
+        QByteArray bytes;
+        if (!readAllInput(bytes))
+            throw DbError(QStringLiteral("The database file \"%1\" cannot be read: %2.")
+                              .arg(options.name, QString::fromLocal8Bit(std::strerror(errno))));
+        readJetBytes(options.name, bytes, options.tables, writer);
+        writer.done();
+    } catch (const DbError& error) {
+        writer.error(error.message());
+    }
+    return writer.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString problem;
+    const std::optional<reader::ReaderOptions> options =
+        reader::parseReaderOptions(arguments, &problem);
+    if (!options) {
+        writeError(problem);
+        return 2;
+    }
+    loadCharacterSets();
+    problem = reader::lockDown(options->cpuSeconds);
+    if (!problem.isEmpty()) {
+        writeError(QStringLiteral("cannot lock the process down (%1)").arg(problem));
+        return 3;
+    }
+    if (options->selfTestSandbox)
+        return reader::selfTestSandbox(STDOUT_FILENO) ? 0 : 1;
+    try {
+        return readAndStream(*options) ? 0 : 4;
+    } catch (const std::bad_alloc&) {
+        writeError(QStringLiteral("out of memory reading %1").arg(options->name));
+        return 4;
+    }
+}

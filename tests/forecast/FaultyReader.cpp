@@ -1,0 +1,85 @@
+// qrx-faulty-reader MODE [the reader's arguments...]: a stand-in for qrx-reader that
+// misbehaves as MODE says, so that tests see what the program makes of a reading process
+// that crashes, hangs or garbles its stream.
+//   segfault   dies by SIGSEGV (the default action, not a sanitizer's report)
+//   abort      dies by SIGABRT
+//   hang       never answers
+//   garbled    sends a record no writer writes
+//   cut        sends the start of a table and a row, then ends with status 0
+//   status     sends a whole snapshot, then ends with status 1
+//   error      reports the reading failed: "The database file x is bad."
+//   whole      sends a whole snapshot of one table of one row and ends with status 0
+
+#include "forecast/SnapshotStream.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using namespace qrx;
+
+namespace {
+
+bool writeOut(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+void beginTableWithARow(SnapshotStreamWriter& writer) {
+    writer.setJetVersion(3);
+    writer.beginTable({QStringLiteral("t"), {{QStringLiteral("a"), Value::Kind::Integer}}, {}, {}});
+    writer.addRow(std::vector<Value>{Value::integer(1)});
+}
+
+void writeWhole(SnapshotStreamWriter& writer) {
+    beginTableWithARow(writer);
+    writer.endTable();
+    writer.done();
+    writer.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "";
+    SnapshotStreamWriter writer(writeOut);
+    if (!std::strcmp(mode, "segfault")) {
+        std::signal(SIGSEGV, SIG_DFL);
+        std::raise(SIGSEGV);
+    } else if (!std::strcmp(mode, "abort")) {
+        std::signal(SIGABRT, SIG_DFL);
+        std::raise(SIGABRT);
+    } else if (!std::strcmp(mode, "hang")) {
+        for (;;)
+            ::pause();
+    } else if (!std::strcmp(mode, "garbled")) {
+        beginTableWithARow(writer);
+        writer.flush();
+        writeOut("?garbage", 8);
+        return 0;
+    } else if (!std::strcmp(mode, "cut")) {
+        beginTableWithARow(writer);
+        writer.flush();
+        return 0;
+    } else if (!std::strcmp(mode, "status")) {
+        writeWhole(writer);
+        return 1;
+    } else if (!std::strcmp(mode, "error")) {
+        beginTableWithARow(writer);
+        writer.error(QStringLiteral("The database file x is bad."));
+        writer.flush();
+        return 0;
+    } else if (!std::strcmp(mode, "whole")) {
+        writeWhole(writer);
+        return 0;
+    }
+    std::fprintf(stderr, "qrx-faulty-reader: unknown mode \"%s\"\n", mode);
+    return 2;
+}
