@@ -116,6 +116,9 @@ private:
         case Value::Kind::Double:
             put(v.toDouble());
             break;
+        case Value::Kind::Single:
+            put(static_cast<float>(v.toDouble()));
+            break;
         case Value::Kind::DateTime:
             put(v.toJetDateTime().days);
             break;
@@ -216,7 +219,7 @@ private:
         for (auto& column : header.columns) {
             column.name = getText();
             const auto kind = get<std::uint8_t>();
-            if (kind > static_cast<std::uint8_t>(Value::Kind::Text))
+            if (kind > static_cast<std::uint8_t>(Value::Kind::Single))
                 throw StreamBroken();
             column.kind = static_cast<Value::Kind>(kind);
         }
@@ -242,6 +245,8 @@ private:
             return Value::integer(get<std::int64_t>());
         case Value::Kind::Double:
             return Value::real(get<double>());
+        case Value::Kind::Single:
+            return Value::single(get<float>());
         case Value::Kind::DateTime:
             return Value::dateTime(JetDateTime{get<double>()});
         case Value::Kind::Currency:
@@ -423,6 +428,13 @@ JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path) {
 }
 
 JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read, int timeLimitMs) {
+    SnapshotBuilder builder(path);
+    readInChildProcess(path, read, timeLimitMs, builder);
+    return builder.take();
+}
+
+void readInChildProcess(const QString& path, const SnapshotReading& read, int timeLimitMs,
+                        SnapshotSink& builder) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         unreadable(path, QStringLiteral("no pipe to a reading process: %1")
@@ -449,12 +461,14 @@ JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
     StreamReader reader(
         [&](std::string& buffer) { return refillFromPipe(fds[0], deadline, buffer); });
-    SnapshotBuilder builder(path);
     enum class Outcome { Whole, Failed, Broken, TimedOut } outcome = Outcome::Broken;
     QString failure;
     try {
         reader.readInto(builder);
         outcome = Outcome::Whole;
+    } catch (const DbError& error) { // the sink refused what arrived
+        outcome = Outcome::Failed;
+        failure = error.message();
     } catch (const ReadingFailed& failed) {
         outcome = Outcome::Failed;
         failure = failed.message;
@@ -473,7 +487,7 @@ JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read,
         // A status of -1 (SIGCHLD ignored elsewhere in the program) leaves no exit to
         // judge; the stream itself came whole to its end.
         if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            return builder.take();
+            return;
         unreadable(path, QStringLiteral("the reading process did not end cleanly"));
     case Outcome::Failed:
         throw DbError(failure);

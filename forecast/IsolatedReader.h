@@ -52,6 +52,9 @@ using SnapshotReading = std::function<void(SnapshotSink&)>;
 /// ends before the snapshot is whole, or takes longer than `timeLimitMs`; a DbError
 /// thrown by `read` in the child arrives here with its message.
 JetSnapshot readInChildProcess(const QString& path, const SnapshotReading& read, int timeLimitMs);
+/// As above, handing what arrives to `sink` (which may throw DbError to stop the reading).
+void readInChildProcess(const QString& path, const SnapshotReading& read, int timeLimitMs,
+                        SnapshotSink& sink);
 
 /// The compact binary form the child passes on, whole in memory (for tests).
 QByteArray serializeSnapshot(const JetSnapshot& snapshot);

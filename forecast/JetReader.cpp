@@ -111,6 +111,7 @@ Value::Kind kindOf(int jetType) {
     case MDB_MONEY:
         return Value::Kind::Currency;
     case MDB_FLOAT:
+        return Value::Kind::Single;
     case MDB_DOUBLE:
     case MDB_NUMERIC:
         return Value::Kind::Double;
@@ -183,7 +184,7 @@ public:
         case MDB_COMPLEX:
             return Value::integer(static_cast<std::int32_t>(mdb_get_int32(m_mdb->pg_buf, start)));
         case MDB_FLOAT:
-            return Value::real(mdb_get_single(m_mdb->pg_buf, start));
+            return Value::single(mdb_get_single(m_mdb->pg_buf, start));
         case MDB_DOUBLE:
             return Value::real(mdb_get_double(m_mdb->pg_buf, start));
         case MDB_DATETIME:
@@ -481,17 +482,22 @@ int readTimeLimitMs(qsizetype fileSize) {
 
 } // namespace
 
-JetSnapshot readJetSnapshot(const QString& path) {
+void readJetFile(const QString& path, SnapshotSink& sink) {
     int pageSize = Jet3PageSize;
     QByteArray bytes = readCheckedFile(path, &pageSize);
-    const auto read = [&](SnapshotSink& sink) { readThroughLibmdb(path, bytes, pageSize, sink); };
+    const auto read = [&](SnapshotSink& to) { readThroughLibmdb(path, bytes, pageSize, to); };
     if (jetReadMode() == JetReadMode::InProcess) {
-        SnapshotBuilder builder(path);
-        read(builder);
-        return builder.take();
+        read(sink);
+        return;
     }
     // libmdb trusts the file; a fault it makes on a damaged one must end a child, not us.
-    return readInChildProcess(path, read, readTimeLimitMs(bytes.size()));
+    readInChildProcess(path, read, readTimeLimitMs(bytes.size()), sink);
+}
+
+JetSnapshot readJetSnapshot(const QString& path) {
+    SnapshotBuilder builder(path);
+    readJetFile(path, builder);
+    return builder.take();
 }
 
 } // namespace qrx

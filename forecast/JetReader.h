@@ -17,4 +17,8 @@ QString resolveJetPath(const QString& path);
 /// file is missing, a folder, unreadable, not a Jet database, truncated or damaged.
 JetSnapshot readJetSnapshot(const QString& path);
 
+class SnapshotSink;
+/// As readJetSnapshot, handing the tables and rows to `sink` as they are read.
+void readJetFile(const QString& path, SnapshotSink& sink);
+
 } // namespace qrx

@@ -2,6 +2,19 @@
 
 namespace qrxquery {
 
+namespace {
+
+void appendLine(QByteArray& out, const QStringList& fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += fields[i].toUtf8();
+    }
+    out += '\n';
+}
+
+} // namespace
+
 QString csvField(const QString& text) {
     const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                              text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -16,17 +29,19 @@ QString csvValue(const qrx::Value& value) {
     return csvField(value.toDisplayString());
 }
 
-QString toCsv(const qrx::ResultData& data) {
-    QString out;
+QByteArray toCsv(const qrx::RowSource& rows) {
+    QByteArray out;
+    const int columns = rows.columnCount();
     QStringList fields;
-    for (const QString& name : data.columnNames)
-        fields << csvField(name);
-    out += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
-    for (const auto& row : data.rows) {
+    for (int c = 0; c < columns; ++c)
+        fields << csvField(rows.columnName(c));
+    appendLine(out, fields);
+    const int count = rows.rowCount();
+    for (int r = 0; r < count; ++r) {
         fields.clear();
-        for (const qrx::Value& v : row)
-            fields << csvValue(v);
-        out += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+        for (int c = 0; c < columns; ++c)
+            fields << csvValue(rows.value(r, c));
+        appendLine(out, fields);
     }
     return out;
 }

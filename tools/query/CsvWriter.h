@@ -2,6 +2,7 @@
 
 #include "forecast/Database.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace qrxquery {
@@ -10,11 +11,11 @@ namespace qrxquery {
 /// comma, a quote or a line break, as it stands otherwise.
 QString csvField(const QString& text);
 
-/// A value as a CSV field: Null empty, dates ISO 8601, doubles shortest round-trip,
-/// currency with four decimals.
+/// A value as a CSV field: Null empty, dates ISO 8601, doubles and Singles in their
+/// shortest round-trip form, currency with four decimals.
 QString csvValue(const qrx::Value& value);
 
-/// The header line and one line per row, each ended by "\n".
-QString toCsv(const qrx::ResultData& data);
+/// The header line and one line per row, each ended by "\n", in UTF-8.
+QByteArray toCsv(const qrx::RowSource& rows);
 
 } // namespace qrxquery

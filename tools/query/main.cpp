@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     try {
         const auto database = qrx::Database::open(args.at(1));
         const auto recordset = database->openQuery(args.at(2));
-        const QByteArray csv = qrxquery::toCsv(*recordset->data()).toUtf8();
+        const QByteArray csv = qrxquery::toCsv(*recordset->rows());
         std::fwrite(csv.constData(), 1, std::size_t(csv.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& e) {
