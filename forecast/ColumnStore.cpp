@@ -209,10 +209,10 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
                           .arg(columns.size()));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (!columns[c].append(row[c]))
-            throw DbError(QStringLiteral("The database file \"%1\" is damaged: table \"%2\": "
-                                         "column \"%3\" holds a value of another type.")
-                              .arg(m_store->path, m_table->header.name,
-                                   m_table->header.columns[c].name));
+            throw DbError(
+                QStringLiteral("The database file \"%1\" is damaged: table \"%2\": "
+                               "column \"%3\" holds a value of another type.")
+                    .arg(m_store->path, m_table->header.name, m_table->header.columns[c].name));
     }
     ++m_table->rowCount;
 }

@@ -105,14 +105,34 @@ private:
     mutable std::shared_ptr<const ResultData> m_copy;
 };
 
+/// Keeps every row of a query.
+class ResultCollector : public ResultSink {
+public:
+    void begin(const QStringList& columnNames, const std::vector<Value::Kind>& kinds) override {
+        m_data->columnNames = columnNames;
+        m_data->columnKinds = kinds;
+    }
+    void addRow(const std::vector<Value>& row) override {
+        // An expression column takes the kind of its first non-Null value.
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (m_data->columnKinds[i] == Value::Kind::Null)
+                m_data->columnKinds[i] = row[i].kind();
+        m_data->rows.push_back(row);
+    }
+    std::shared_ptr<ResultData> take() { return std::move(m_data); }
+
+private:
+    std::shared_ptr<ResultData> m_data = std::make_shared<ResultData>();
+};
+
 } // namespace
 
 // ---- Database::Impl --------------------------------------------------------------------
 
 struct Database::Impl {
     QString path;
-    std::unique_ptr<ColumnStore> store; ///< every row of the file, held once
-    std::unique_ptr<SqliteStore> sql;   ///< reads the store in place
+    std::unique_ptr<ColumnStore> store;                      ///< every row of the file, held once
+    std::unique_ptr<SqliteStore> sql;                        ///< reads the store in place
     std::vector<std::shared_ptr<const TableRows>> tableRows; ///< one per stored table
 
     const StoredTable* find(const QString& name) const { return store->find(name); }
@@ -136,19 +156,20 @@ struct Database::Impl {
                           .arg(quoted(shownQuery), quoted(path), reason));
     }
 
-    std::shared_ptr<ResultData> select(const QString& sqlText, const QString& shownQuery) const {
-        auto data = std::make_shared<ResultData>();
+    void run(const QString& jetSql, ResultSink& sink) const {
+        const TranslatedQuery query = translateJetSql(jetSql);
+        if (!query.error.isEmpty())
+            queryFailed(jetSql, query.error);
         QString reason;
-        if (!sql->select(sqlText, data.get(), &reason))
-            queryFailed(shownQuery, reason);
-        return data;
+        if (!sql->select(query.sql, sink, &reason))
+            queryFailed(jetSql, reason);
     }
 };
 
 // ---- Recordset -------------------------------------------------------------------------
 
-Recordset::Recordset(std::shared_ptr<const Database> database, std::shared_ptr<const RowSource> rows,
-                     Kind kind, QString sourceName)
+Recordset::Recordset(std::shared_ptr<const Database> database,
+                     std::shared_ptr<const RowSource> rows, Kind kind, QString sourceName)
     : m_database(std::move(database)), m_rows(std::move(rows)), m_kind(kind),
       m_sourceName(std::move(sourceName)) {
     // On the first row; an empty set stands at eof (and bof) from the start.
@@ -424,12 +445,14 @@ std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
-    const TranslatedQuery query = translateJetSql(jetSql);
-    if (!query.error.isEmpty())
-        m_impl->queryFailed(jetSql, query.error);
-    std::shared_ptr<ResultData> data = m_impl->select(query.sql, jetSql);
-    return std::make_shared<Recordset>(shared_from_this(), std::move(data),
+    ResultCollector collector;
+    m_impl->run(jetSql, collector);
+    return std::make_shared<Recordset>(shared_from_this(), collector.take(),
                                        Recordset::Kind::Dynaset, jetSql);
+}
+
+void Database::runQuery(const QString& jetSql, ResultSink& sink) const {
+    m_impl->run(jetSql, sink);
 }
 
 // ---- Workspace -------------------------------------------------------------------------

@@ -48,6 +48,16 @@ struct ResultData : RowSource {
     }
 };
 
+/// Receives the rows of a query as they are found, without their being kept.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    /// Column names, and the kind each plain column is stored as (Null for an expression,
+    /// whose values have the kinds they come out as).
+    virtual void begin(const QStringList& columnNames, const std::vector<Value::Kind>& kinds) = 0;
+    virtual void addRow(const std::vector<Value>& row) = 0;
+};
+
 /// A result set on a table or a query, with a current row. All calls on the
 /// user-interface thread. Every failing call throws DbError.
 class Recordset {
@@ -156,6 +166,9 @@ public:
     std::shared_ptr<Recordset> openTable(const QString& table, Recordset::Kind kind) const;
     /// A query text in the Jet dialect; the result set stands on its first row.
     std::shared_ptr<Recordset> openQuery(const QString& jetSql) const;
+    /// Runs a query text in the Jet dialect, handing each row to `sink` and keeping none
+    /// (for exports of whole tables). Throws DbError as openQuery does.
+    void runQuery(const QString& jetSql, ResultSink& sink) const;
 
     struct Impl;
 

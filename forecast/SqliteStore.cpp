@@ -154,53 +154,31 @@ sqlite3_stmt* SqliteStore::prepare(const QString& sql, QString* reason) const {
     return stmt.release();
 }
 
-bool SqliteStore::selectRowids(const QString& sql, std::vector<qint64>* rowids,
-                               QString* reason) const {
-    const StmtPtr stmt(prepare(sql, reason));
-    if (!stmt)
-        return false;
-    rowids->clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-        rowids->push_back(sqlite3_column_int64(stmt.get(), 0));
-    if (rc != SQLITE_DONE) {
-        *reason = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return false;
-    }
-    return true;
-}
-
-bool SqliteStore::select(const QString& sql, ResultData* result, QString* reason) const {
+bool SqliteStore::select(const QString& sql, ResultSink& sink, QString* reason) const {
     const StmtPtr stmt(prepare(sql, reason));
     if (!stmt)
         return false;
 
     const int count = sqlite3_column_count(stmt.get());
-    ResultData data;
-    std::vector<Value::Kind> declared(count);
+    QStringList names;
+    std::vector<Value::Kind> declared(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        data.columnNames << resultColumnName(stmt.get(), i);
-        declared[i] = kindOfDeclared(sqlite3_column_decltype(stmt.get(), i));
+        names << resultColumnName(stmt.get(), i);
+        declared[std::size_t(i)] = kindOfDeclared(sqlite3_column_decltype(stmt.get(), i));
     }
-    data.columnKinds = declared;
+    sink.begin(names, declared);
 
+    std::vector<Value> row(std::size_t(count));
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        std::vector<Value> row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            row.push_back(columnValue(stmt.get(), i, declared[i]));
-            // An expression column takes the kind of its first non-Null value.
-            if (data.columnKinds[i] == Value::Kind::Null)
-                data.columnKinds[i] = row.back().kind();
-        }
-        data.rows.push_back(std::move(row));
+        for (int i = 0; i < count; ++i)
+            row[std::size_t(i)] = columnValue(stmt.get(), i, declared[std::size_t(i)]);
+        sink.addRow(row);
     }
     if (rc != SQLITE_DONE) {
         *reason = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
     }
-    *result = std::move(data);
     return true;
 }
 

@@ -101,16 +101,15 @@ struct StoreTable : sqlite3_vtab {
             order.rows.resize(table->rowCount);
             for (std::size_t r = 0; r < order.rows.size(); ++r)
                 order.rows[r] = std::uint32_t(r);
-            std::stable_sort(order.rows.begin(), order.rows.end(),
-                             [&](std::uint32_t a, std::uint32_t b) {
-                                 for (const int k : order.keys) {
-                                     const int cmp = compareCells(table->columns[std::size_t(k)],
-                                                                  a, b);
-                                     if (cmp != 0)
-                                         return cmp < 0;
-                                 }
-                                 return false;
-                             });
+            std::stable_sort(
+                order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    for (const int k : order.keys) {
+                        const int cmp = compareCells(table->columns[std::size_t(k)], a, b);
+                        if (cmp != 0)
+                            return cmp < 0;
+                    }
+                    return false;
+                });
             order.built = true;
         }
         return order.rows;
@@ -222,7 +221,9 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
             const auto& c = info->aConstraint[i];
             if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn != key)
                 continue;
-            const bool orders = orderFollows(info, vtab->orders[o].keys, *vtab->table);
+            // Rows for several IN values come one value after another, not in order.
+            const bool orders = orderFollows(info, vtab->orders[o].keys, *vtab->table) &&
+                                !sqlite3_vtab_in(info, i, -1);
             if (chosen < 0 || (orders && !chosenOrders)) {
                 chosen = int(o);
                 chosenConstraint = i;
@@ -366,8 +367,8 @@ const sqlite3_module storeModule = makeModule();
 } // namespace
 
 void attachStoreTables(sqlite3* db, const ColumnStore& store) {
-    if (sqlite3_create_module_v2(db, "jet_store", &storeModule,
-                                 const_cast<ColumnStore*>(&store), nullptr) != SQLITE_OK)
+    if (sqlite3_create_module_v2(db, "jet_store", &storeModule, const_cast<ColumnStore*>(&store),
+                                 nullptr) != SQLITE_OK)
         refused(db, store, QString());
     for (std::size_t t = 0; t < store.tables.size(); ++t) {
         const QString& name = store.tables[t]->header.name;
