@@ -161,14 +161,14 @@ bool SqliteStore::select(const QString& sql, ResultSink& sink, QString* reason) 
 
     const int count = sqlite3_column_count(stmt.get());
     QStringList names;
-    std::vector<Value::Kind> declared(std::size_t(count));
+    std::vector<Value::Kind> declared(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         names << resultColumnName(stmt.get(), i);
         declared[std::size_t(i)] = kindOfDeclared(sqlite3_column_decltype(stmt.get(), i));
     }
     sink.begin(names, declared);
 
-    std::vector<Value> row(std::size_t(count));
+    std::vector<Value> row(static_cast<std::size_t>(count));
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         for (int i = 0; i < count; ++i)

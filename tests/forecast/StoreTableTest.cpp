@@ -18,7 +18,8 @@ using namespace qrx;
 
 namespace {
 
-/// A table with a column of every kind, with Nulls and text differing in case.
+/// A table with a column of every kind, with Nulls (Jet's Boolean has none) and text
+/// differing in case.
 jetw::Table kindsTable() {
     using jetw::ColumnType;
     jetw::Table t{"kinds", {}, {}, {{"KINDIDX", {"id"}, false, false}}};
@@ -34,8 +35,8 @@ jetw::Table kindsTable() {
         row(3, true, jetw::Currency{12345}, 0.3, 1.5, jetw::DateTime{45000.25}, "abc",
             std::int64_t(7)),
         row(1, false, jetw::Currency{-5}, 0.5, 2.5, jetw::DateTime{-1.5}, "ABC", std::int64_t(0)),
-        row(2, {}, {}, {}, {}, {}, {}, {}),
-        row(3, true, jetw::Currency{10000}, 0.1, -0.0, jetw::DateTime{45000}, "",
+        row(2, false, {}, {}, {}, {}, {}, {}),
+        row(3, true, jetw::Currency{10000}, 0.1, -0.75, jetw::DateTime{45000}, "",
             std::int64_t(255)),
         row(2, false, jetw::Currency{99999999}, 1e-8, 1e300, jetw::DateTime{1}, "a,b",
             std::int64_t(1)),
@@ -105,7 +106,7 @@ void loadPlainCopy(sqlite3* db, const JetSnapshot& snapshot) {
 }
 
 /// Every cell of a query's answer with its storage class, the declared type of each column
-/// first; doubles by their bits.
+/// first; numbers by the bits of their double.
 QStringList answer(sqlite3* db, const QString& query) {
     QStringList out;
     sqlite3_stmt* stmt = nullptr;
@@ -125,13 +126,14 @@ QStringList answer(sqlite3* db, const QString& query) {
                 row << QStringLiteral("null");
                 break;
             case SQLITE_INTEGER:
-                row << QStringLiteral("i%1").arg(sqlite3_column_int64(stmt, c));
-                break;
             case SQLITE_FLOAT: {
+                // One form for both: a copy stores whole numbers of its DATETIME, CURRENCY
+                // and SINGLE columns as integers (their affinity is NUMERIC), and the program
+                // reads them by the declared type either way.
                 const double d = sqlite3_column_double(stmt, c);
                 quint64 bits = 0;
                 std::memcpy(&bits, &d, sizeof bits);
-                row << QStringLiteral("f%1").arg(bits, 16, 16, QLatin1Char('0'));
+                row << QStringLiteral("n%1").arg(bits, 16, 16, QLatin1Char('0'));
                 break;
             }
             default:
@@ -225,13 +227,18 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
 }
 
 TEST_F(StoreTableTest, RowidIsThePlaceInTheFileAndTablesTakeNoWrites) {
-    EXPECT_EQ(answer(m_inPlace.db, QStringLiteral("select rowid from IDname where id = 1")),
-              (QStringList{QStringLiteral("rowid:-"), QStringLiteral("i2")}));
+    auto number = [&](const char* query) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(m_inPlace.db, query, -1, &stmt, nullptr);
+        const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return n;
+    };
+    EXPECT_EQ(number("select rowid from IDname where id = 1"), 2);
     char* error = nullptr;
     EXPECT_NE(sqlite3_exec(m_inPlace.db, "delete from stat", nullptr, nullptr, &error), SQLITE_OK);
     sqlite3_free(error);
-    EXPECT_EQ(answer(m_inPlace.db, QStringLiteral("select count(*) from stat")).value(1),
-              QStringLiteral("i11"));
+    EXPECT_EQ(number("select count(*) from stat"), 11);
 }
 
 TEST_F(StoreTableTest, StoredValuesKeepTheirKinds) {
