@@ -92,9 +92,18 @@ int compareCells(const StoredColumn& c, std::size_t a, std::size_t b) {
     }
 }
 
+/// What the module keeps for one connection: the store, and each table's key orders. The
+/// orders live here rather than in a table's sqlite3_vtab, which SQLite may drop and
+/// connect again, so that each is sorted once.
+struct StoreModuleData {
+    const ColumnStore* store = nullptr;
+    std::vector<std::vector<KeyOrder>> orders; ///< per table, as keyOrdersOf gives them
+};
+
 struct StoreTable : sqlite3_vtab {
     const StoredTable* table = nullptr;
-    std::vector<KeyOrder> orders;
+    std::vector<KeyOrder>* ordersOfTable = nullptr;
+    std::vector<KeyOrder>& orders() const { return *ordersOfTable; }
 
     const std::vector<std::uint32_t>& rowsInOrder(KeyOrder& order) const {
         if (!order.built) {
@@ -158,7 +167,8 @@ std::vector<KeyOrder> keyOrdersOf(const StoredTable& table) {
 
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
             char** error) {
-    const auto* store = static_cast<const ColumnStore*>(aux);
+    auto* data = static_cast<StoreModuleData*>(aux);
+    const ColumnStore* store = data->store;
     const std::size_t number = argc > 3 ? std::size_t(std::strtoul(argv[3], nullptr, 10)) : 0;
     if (argc != 4 || number >= store->tables.size()) {
         *error = sqlite3_mprintf("no such stored table");
@@ -175,7 +185,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return rc;
     auto* vtab = new StoreTable();
     vtab->table = &table;
-    vtab->orders = keyOrdersOf(table);
+    vtab->ordersOfTable = &data->orders[number];
     *out = vtab;
     return SQLITE_OK;
 }
@@ -215,14 +225,14 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     int chosen = -1;
     int chosenConstraint = -1;
     bool chosenOrders = false;
-    for (std::size_t o = 0; o < vtab->orders.size(); ++o) {
-        const int key = vtab->orders[o].keys.front();
+    for (std::size_t o = 0; o < vtab->orders().size(); ++o) {
+        const int key = vtab->orders()[o].keys.front();
         for (int i = 0; i < info->nConstraint; ++i) {
             const auto& c = info->aConstraint[i];
             if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn != key)
                 continue;
             // Rows for several IN values come one value after another, not in order.
-            const bool orders = orderFollows(info, vtab->orders[o].keys, *vtab->table) &&
+            const bool orders = orderFollows(info, vtab->orders()[o].keys, *vtab->table) &&
                                 !sqlite3_vtab_in(info, i, -1);
             if (chosen < 0 || (orders && !chosenOrders)) {
                 chosen = int(o);
@@ -260,10 +270,10 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     cursor->position = 0;
     cursor->end = rowCount;
     cursor->order = nullptr;
-    if (idxNum <= 0 || idxNum > int(vtab->orders.size()) || argc < 1)
+    if (idxNum <= 0 || idxNum > int(vtab->orders().size()) || argc < 1)
         return SQLITE_OK;
 
-    KeyOrder& order = vtab->orders[std::size_t(idxNum - 1)];
+    KeyOrder& order = vtab->orders()[std::size_t(idxNum - 1)];
     const std::vector<std::uint32_t>& rows = vtab->rowsInOrder(order);
     cursor->order = rows.data();
     const int type = sqlite3_value_type(argv[0]);
@@ -367,8 +377,13 @@ const sqlite3_module storeModule = makeModule();
 } // namespace
 
 void attachStoreTables(sqlite3* db, const ColumnStore& store) {
-    if (sqlite3_create_module_v2(db, "jet_store", &storeModule, const_cast<ColumnStore*>(&store),
-                                 nullptr) != SQLITE_OK)
+    auto* data = new StoreModuleData{&store, {}};
+    for (const auto& table : store.tables)
+        data->orders.push_back(keyOrdersOf(*table));
+    // SQLite owns the data from here on and frees it with the connection (or at once when
+    // the module cannot be made).
+    const auto destroy = [](void* p) { delete static_cast<StoreModuleData*>(p); };
+    if (sqlite3_create_module_v2(db, "jet_store", &storeModule, data, destroy) != SQLITE_OK)
         refused(db, store, QString());
     for (std::size_t t = 0; t < store.tables.size(); ++t) {
         const QString& name = store.tables[t]->header.name;
