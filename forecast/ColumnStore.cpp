@@ -15,70 +15,21 @@ Value StoredColumn::value(std::size_t row) const {
     case Value::Kind::Boolean:
         return Value::boolean(boolean(row));
     case Value::Kind::Integer:
-        return Value::integer(m_integers[row]);
+        return Value::integer(integer(row));
     case Value::Kind::Double:
-        return Value::real(m_reals[row]);
+        return Value::real(real(row));
     case Value::Kind::Single:
-        return Value::single(m_singles[row]);
+        return Value::single(single(row));
     case Value::Kind::Currency:
-        return Value::currency(Currency{m_integers[row]});
+        return Value::currency(Currency{integer(row)});
     case Value::Kind::DateTime:
-        return Value::dateTime(JetDateTime{m_reals[row]});
+        return Value::dateTime(JetDateTime{real(row)});
     case Value::Kind::Text:
         return Value::text(text(row));
     case Value::Kind::Null:
         break;
     }
     return Value::null();
-}
-
-double StoredColumn::number(std::size_t row) const {
-    switch (m_kind) {
-    case Value::Kind::Boolean:
-        return boolean(row) ? 1.0 : 0.0;
-    case Value::Kind::Integer:
-        return double(m_integers[row]);
-    case Value::Kind::Double:
-    case Value::Kind::DateTime:
-        return m_reals[row];
-    case Value::Kind::Single:
-        return double(m_singles[row]);
-    case Value::Kind::Currency:
-        return Currency{m_integers[row]}.toDouble();
-    case Value::Kind::Text:
-    case Value::Kind::Null:
-        break;
-    }
-    return 0;
-}
-
-void StoredColumn::appendNull() {
-    if (m_size % 64 == 0)
-        m_nulls.push_back(0);
-    m_nulls.back() |= std::uint64_t(1) << (m_size % 64);
-    // Every typed vector keeps one slot per row, so that a row's place is its index.
-    switch (m_kind) {
-    case Value::Kind::Boolean:
-        m_booleans.push_back(0);
-        break;
-    case Value::Kind::Integer:
-    case Value::Kind::Currency:
-        m_integers.push_back(0);
-        break;
-    case Value::Kind::Double:
-    case Value::Kind::DateTime:
-        m_reals.push_back(0);
-        break;
-    case Value::Kind::Single:
-        m_singles.push_back(0);
-        break;
-    case Value::Kind::Text:
-        m_textIds.push_back(textId(QString()));
-        break;
-    case Value::Kind::Null:
-        break;
-    }
-    ++m_size;
 }
 
 std::uint32_t StoredColumn::textId(const QString& text) {
@@ -94,9 +45,12 @@ std::uint32_t StoredColumn::textId(const QString& text) {
     return id;
 }
 
-bool StoredColumn::append(const Value& value) {
+bool StoredColumn::encode(const Value& value, std::size_t row, std::uint64_t* slot) {
+    if (row % 64 == 0)
+        m_nulls.push_back(0);
+    *slot = 0;
     if (value.isNull() || m_kind == Value::Kind::Null) { // unread kinds hold only Null
-        appendNull();
+        m_nulls.back() |= std::uint64_t(1) << (row % 64);
         return true;
     }
     const Value::Kind given = value.kind();
@@ -104,59 +58,54 @@ bool StoredColumn::append(const Value& value) {
     case Value::Kind::Boolean:
         if (!value.isNumeric())
             return false;
-        m_booleans.push_back(value.toDouble() != 0 ? 1 : 0);
-        break;
+        *slot = value.toDouble() != 0 ? 1 : 0;
+        return true;
     case Value::Kind::Integer:
         if (given != Value::Kind::Integer && given != Value::Kind::Boolean)
             return false;
-        m_integers.push_back(given == Value::Kind::Integer ? value.toInteger()
-                                                           : std::int64_t(value.toDouble()));
-        break;
+        *slot = static_cast<std::uint64_t>(
+            given == Value::Kind::Integer ? value.toInteger() : std::int64_t(value.toDouble()));
+        return true;
     case Value::Kind::Currency:
         if (given == Value::Kind::Currency)
-            m_integers.push_back(value.toCurrency().tenThousandths);
+            *slot = static_cast<std::uint64_t>(value.toCurrency().tenThousandths);
         else if (value.isNumeric())
-            m_integers.push_back(std::llround(value.toDouble() * 10000.0));
+            *slot = static_cast<std::uint64_t>(std::llround(value.toDouble() * 10000.0));
         else
             return false;
-        break;
+        return true;
     case Value::Kind::Double:
         if (!value.isNumeric())
             return false;
-        m_reals.push_back(value.toDouble());
-        break;
+        *slot = std::bit_cast<std::uint64_t>(value.toDouble());
+        return true;
     case Value::Kind::Single:
         if (!value.isNumeric())
             return false;
-        m_singles.push_back(static_cast<float>(value.toDouble())); // a Single's exactly
-        break;
+        // A Single's own float exactly; another number as the nearest float.
+        *slot = std::bit_cast<std::uint32_t>(static_cast<float>(value.toDouble()));
+        return true;
     case Value::Kind::DateTime:
         if (given != Value::Kind::DateTime && !value.isNumeric())
             return false;
-        m_reals.push_back(value.toDouble());
-        break;
+        *slot = std::bit_cast<std::uint64_t>(value.toDouble());
+        return true;
     case Value::Kind::Text:
         if (given != Value::Kind::Text)
             return false;
-        m_textIds.push_back(textId(value.toText()));
-        break;
+        *slot = textId(value.toText());
+        return true;
     case Value::Kind::Null:
         break;
     }
-    if (m_size % 64 == 0)
-        m_nulls.push_back(0);
-    ++m_size;
     return true;
 }
 
-void StoredColumn::finish() {
+void StoredColumn::finish(const std::uint64_t* rows, std::size_t width) {
+    m_rows = rows;
+    m_width = width;
     m_textNumbers.reset();
     m_nulls.shrink_to_fit();
-    m_integers.shrink_to_fit();
-    m_reals.shrink_to_fit();
-    m_singles.shrink_to_fit();
-    m_booleans.shrink_to_fit();
-    m_textIds.shrink_to_fit();
     m_texts.shrink_to_fit();
     m_utf8.shrink_to_fit();
 }
@@ -193,8 +142,8 @@ void ColumnStoreBuilder::beginTable(const JetSnapshot::Table& header) {
     table->header.name = header.name;
     table->header.columns = header.columns;
     table->header.indexes = header.indexes;
-    for (const auto& c : header.columns)
-        table->columns.emplace_back(c.kind);
+    for (std::size_t c = 0; c < header.columns.size(); ++c)
+        table->columns.emplace_back(header.columns[c].kind, c);
     m_table = table.get();
     m_store->tables.push_back(std::move(table));
 }
@@ -207,8 +156,10 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
                           .arg(m_store->path, m_table->header.name)
                           .arg(row.size())
                           .arg(columns.size()));
+    const std::size_t base = m_table->cells.size();
+    m_table->cells.resize(base + columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c].append(row[c]))
+        if (!columns[c].encode(row[c], m_table->rowCount, &m_table->cells[base + c]))
             throw DbError(
                 QStringLiteral("The database file \"%1\" is damaged: table \"%2\": "
                                "column \"%3\" holds a value of another type.")
@@ -218,8 +169,9 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
 }
 
 void ColumnStoreBuilder::endTable() {
+    m_table->cells.shrink_to_fit();
     for (auto& c : m_table->columns)
-        c.finish();
+        c.finish(m_table->cells.data(), m_table->columns.size());
     m_table = nullptr;
 }
 

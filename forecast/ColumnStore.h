@@ -7,64 +7,86 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace qrx {
 
-/// One column of a stored table: its values in a typed vector of the column's kind, and
-/// which of them are Null. Text is held once per distinct value (forecast tables repeat
-/// their few signs and names on every row), each row naming its text by number.
+/// One column of a stored table: which of its values are Null, and how to read its
+/// values from the table's rows. Each value takes one 8-byte slot of its row (rows lie one
+/// after another, so that the cells of a row share cache lines: queries read rows of one
+/// instrument, which lie scattered through the file). Text is held once per distinct value
+/// (forecast tables repeat their few signs and names on every row), a slot naming it by
+/// number.
 class StoredColumn {
 public:
-    explicit StoredColumn(Value::Kind kind) : m_kind(kind) {}
+    StoredColumn(Value::Kind kind, std::size_t index) : m_kind(kind), m_index(index) {}
 
     Value::Kind kind() const { return m_kind; }
-    std::size_t size() const { return m_size; }
     bool isNull(std::size_t row) const { return (m_nulls[row / 64] >> (row % 64)) & 1u; }
 
-    std::int64_t integer(std::size_t row) const { return m_integers[row]; } ///< Integer, Currency
-    double real(std::size_t row) const { return m_reals[row]; }             ///< Double, DateTime
-    float single(std::size_t row) const { return m_singles[row]; }
-    bool boolean(std::size_t row) const { return m_booleans[row] != 0; }
-    const QString& text(std::size_t row) const { return m_texts[m_textIds[row]]; }
-    const QByteArray& utf8(std::size_t row) const { return m_utf8[m_textIds[row]]; }
+    std::int64_t integer(std::size_t row) const { ///< Integer, Currency
+        return static_cast<std::int64_t>(slot(row));
+    }
+    double real(std::size_t row) const {
+        return std::bit_cast<double>(slot(row));
+    } ///< Double, DateTime
+    float single(std::size_t row) const {
+        return std::bit_cast<float>(static_cast<std::uint32_t>(slot(row)));
+    }
+    bool boolean(std::size_t row) const { return slot(row) != 0; }
+    const QString& text(std::size_t row) const { return m_texts[std::size_t(slot(row))]; }
+    const QByteArray& utf8(std::size_t row) const { return m_utf8[std::size_t(slot(row))]; }
 
     /// The value as a Value of the column's kind (Null where Null).
     Value value(std::size_t row) const;
     /// The number SQLite sees for a non-Null cell of a number or date column: Currency as
     /// its amount, a date as its day count, a Boolean as 1 or 0.
-    double number(std::size_t row) const;
+    double number(std::size_t row) const {
+        switch (m_kind) {
+        case Value::Kind::Integer:
+            return double(integer(row));
+        case Value::Kind::Double:
+        case Value::Kind::DateTime:
+            return real(row);
+        case Value::Kind::Single:
+            return double(single(row));
+        case Value::Kind::Boolean:
+            return boolean(row) ? 1.0 : 0.0;
+        case Value::Kind::Currency:
+            return Currency{integer(row)}.toDouble();
+        default:
+            return 0;
+        }
+    }
 
-    /// Appends a value; returns false when the value can't be held as the column's kind.
-    bool append(const Value& value);
-    /// Frees what only appending needed.
-    void finish();
+    /// The slot a value takes; false when the value can't be held as the column's kind.
+    bool encode(const Value& value, std::size_t row, std::uint64_t* slot);
+    /// Reads from the table's rows from here on; frees what only appending needed.
+    void finish(const std::uint64_t* rows, std::size_t width);
 
 private:
-    void appendNull();
+    std::uint64_t slot(std::size_t row) const { return m_rows[row * m_width + m_index]; }
     std::uint32_t textId(const QString& text);
 
     Value::Kind m_kind;
-    std::size_t m_size = 0;
+    std::size_t m_index; ///< the column's place in a row
+    const std::uint64_t* m_rows = nullptr;
+    std::size_t m_width = 0;
     std::vector<std::uint64_t> m_nulls; ///< one bit per row, set for Null
-    std::vector<std::int64_t> m_integers;
-    std::vector<double> m_reals;
-    std::vector<float> m_singles;
-    std::vector<std::uint8_t> m_booleans;
-    std::vector<std::uint32_t> m_textIds;
-    std::vector<QString> m_texts;   ///< distinct texts, by number
-    std::vector<QByteArray> m_utf8; ///< the same texts in UTF-8, as SQLite reads them
+    std::vector<QString> m_texts;       ///< distinct texts, by number
+    std::vector<QByteArray> m_utf8;     ///< the same texts in UTF-8, as SQLite reads them
     std::unique_ptr<QHash<QString, std::uint32_t>> m_textNumbers; ///< while appending
 };
 
-/// One table of the file: what it is (name, columns, indexes) and its rows, column by
-/// column, in file order.
+/// One table of the file: what it is (name, columns, indexes) and its rows, in file order.
 struct StoredTable {
     JetSnapshot::Table header; ///< without rows
     std::size_t rowCount = 0;
     std::vector<StoredColumn> columns;
+    std::vector<std::uint64_t> cells; ///< rowCount rows of one slot per column
 
     /// Index of a column by name in any case, or -1.
     int columnIndex(const QString& name) const;

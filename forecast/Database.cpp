@@ -156,13 +156,58 @@ struct Database::Impl {
                           .arg(quoted(shownQuery), quoted(path), reason));
     }
 
-    void run(const QString& jetSql, ResultSink& sink) const {
-        const TranslatedQuery query = translateJetSql(jetSql);
+    TranslatedQuery translate(const QString& jetSql) const {
+        TranslatedQuery query = translateJetSql(jetSql);
         if (!query.error.isEmpty())
             queryFailed(jetSql, query.error);
+        return query;
+    }
+
+    void run(const TranslatedQuery& query, const QString& jetSql, ResultSink& sink) const {
         QString reason;
         if (!sql->select(query.sql, sink, &reason))
             queryFailed(jetSql, reason);
+    }
+
+    /// The result of a query that picks plain columns of one table: SQLite only chooses
+    /// and orders the rows (their rowids), and the values are read from the store, which
+    /// is several times faster than SQLite handing over each cell. nullptr when the query
+    /// is not of that shape, so that SQLite runs it whole (and reports any error itself).
+    std::shared_ptr<ResultData> project(const RowProjection& projection) const {
+        const StoredTable* t = find(projection.table);
+        if (!t)
+            return nullptr;
+        std::vector<std::size_t> columns;
+        if (projection.columns.isEmpty()) {
+            for (std::size_t c = 0; c < t->columns.size(); ++c)
+                columns.push_back(c);
+        }
+        for (const QString& name : projection.columns) {
+            const int c = t->columnIndex(name);
+            if (c < 0)
+                return nullptr;
+            columns.push_back(std::size_t(c));
+        }
+        std::vector<qint64> rowids;
+        QString reason;
+        if (!sql->selectRowids(projection.rowidSql, &rowids, &reason))
+            return nullptr;
+
+        auto data = std::make_shared<ResultData>();
+        for (const std::size_t c : columns) {
+            data->columnNames << t->header.columns[c].name;
+            data->columnKinds.push_back(t->header.columns[c].kind);
+        }
+        data->rows.reserve(rowids.size());
+        for (const qint64 rowid : rowids) {
+            const auto row = std::size_t(rowid - 1); // rowid = place in file
+            std::vector<Value> values;
+            values.reserve(columns.size());
+            for (const std::size_t c : columns)
+                values.push_back(t->value(row, c));
+            data->rows.push_back(std::move(values));
+        }
+        return data;
     }
 };
 
@@ -445,14 +490,21 @@ std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
-    ResultCollector collector;
-    m_impl->run(jetSql, collector);
-    return std::make_shared<Recordset>(shared_from_this(), collector.take(),
+    const TranslatedQuery query = m_impl->translate(jetSql);
+    std::shared_ptr<ResultData> data;
+    if (query.projection)
+        data = m_impl->project(*query.projection);
+    if (!data) {
+        ResultCollector collector;
+        m_impl->run(query, jetSql, collector);
+        data = collector.take();
+    }
+    return std::make_shared<Recordset>(shared_from_this(), std::move(data),
                                        Recordset::Kind::Dynaset, jetSql);
 }
 
 void Database::runQuery(const QString& jetSql, ResultSink& sink) const {
-    m_impl->run(jetSql, sink);
+    m_impl->run(m_impl->translate(jetSql), jetSql, sink);
 }
 
 // ---- Workspace -------------------------------------------------------------------------

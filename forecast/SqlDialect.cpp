@@ -115,6 +115,47 @@ bool rowsAreTableRows(const std::vector<Token>& tokens, std::size_t selectListSt
     return after.is("where") || after.is("order") || after.isSymbol(QLatin1Char(';'));
 }
 
+/// The name an identifier token stands for, without its brackets or quotes.
+QString identifier(const Token& t) {
+    if (t.type == Token::Word)
+        return t.text;
+    if (t.type != Token::Literal || t.text.startsWith(QLatin1Char('\'')))
+        return QString();
+    const QChar open = t.text.front();
+    QString inner = t.text.mid(1, t.text.size() - 2);
+    if (open != QLatin1Char('['))
+        inner.replace(QString(2, open), QString(open));
+    return inner;
+}
+
+/// The select list when it is `*` or plain column names separated by commas, with the
+/// index of the FROM token; nullopt otherwise.
+std::optional<std::pair<QStringList, std::size_t>> plainColumns(const std::vector<Token>& tokens,
+                                                                std::size_t listStart) {
+    QStringList columns;
+    std::size_t i = listStart;
+    if (i < tokens.size() && tokens[i].isSymbol(QLatin1Char('*'))) {
+        ++i;
+    } else {
+        for (;;) {
+            if (i >= tokens.size() || tokens[i].is("from"))
+                return std::nullopt;
+            const QString name = identifier(tokens[i]);
+            if (name.isEmpty())
+                return std::nullopt;
+            columns << name;
+            ++i;
+            if (i < tokens.size() && tokens[i].isSymbol(QLatin1Char(',')))
+                ++i;
+            else
+                break;
+        }
+    }
+    if (i >= tokens.size() || !tokens[i].is("from"))
+        return std::nullopt;
+    return std::make_pair(columns, i);
+}
+
 /// Index of the top-level ORDER keyword followed by BY, or 0.
 std::size_t findOrderBy(const std::vector<Token>& tokens) {
     for (std::size_t i = 1; i + 1 < tokens.size(); ++i)
@@ -128,7 +169,7 @@ std::size_t findOrderBy(const std::vector<Token>& tokens) {
 TranslatedQuery translateJetSql(const QString& jetSql) {
     std::vector<Token> tokens;
     if (!tokenize(jetSql, tokens) || tokens.empty() || !tokens.front().is("select"))
-        return {jetSql, QString()}; // not ours to rewrite; SQLite judges it
+        return {jetSql, QString(), {}}; // not ours to rewrite; SQLite judges it
 
     // Drop one trailing semicolon so that clauses can be appended.
     qsizetype textEnd = jetSql.size();
@@ -150,9 +191,9 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
         bool ok = false;
         const qint64 n = count.text.toLongLong(&ok);
         if (count.type != Token::Number || !ok || n < 0)
-            return {QString(), QStringLiteral("TOP must be followed by a whole number")};
+            return {QString(), QStringLiteral("TOP must be followed by a whole number"), {}};
         if (next + 2 < tokens.size() && tokens[next + 2].is("percent"))
-            return {QString(), QStringLiteral("TOP n PERCENT is not supported")};
+            return {QString(), QStringLiteral("TOP n PERCENT is not supported"), {}};
         cuts.push_back({tokens[next].start, count.end});
         limit = QStringLiteral(" LIMIT %1").arg(n);
         next += 2;
@@ -167,12 +208,20 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
     sql += jetSql.mid(pos, textEnd - pos);
 
     if (!rowsAreTableRows(tokens, 1))
-        return {sql + limit, QString()};
+        return {sql + limit, QString(), std::nullopt};
     const QString tail =
         (findOrderBy(tokens) ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid")) +
         limit;
 
-    return {sql + tail, QString()};
+    std::optional<RowProjection> projection;
+    if (const auto plain = plainColumns(tokens, next)) {
+        const auto& [columns, from] = *plain;
+        projection =
+            RowProjection{identifier(tokens[from + 1]), columns,
+                          QStringLiteral("SELECT rowid ") +
+                              jetSql.mid(tokens[from].start, textEnd - tokens[from].start) + tail};
+    }
+    return {sql + tail, QString(), projection};
 }
 
 } // namespace qrx

@@ -154,6 +154,22 @@ sqlite3_stmt* SqliteStore::prepare(const QString& sql, QString* reason) const {
     return stmt.release();
 }
 
+bool SqliteStore::selectRowids(const QString& sql, std::vector<qint64>* rowids,
+                               QString* reason) const {
+    const StmtPtr stmt(prepare(sql, reason));
+    if (!stmt)
+        return false;
+    rowids->clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        rowids->push_back(sqlite3_column_int64(stmt.get(), 0));
+    if (rc != SQLITE_DONE) {
+        *reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
 bool SqliteStore::select(const QString& sql, ResultSink& sink, QString* reason) const {
     const StmtPtr stmt(prepare(sql, reason));
     if (!stmt)

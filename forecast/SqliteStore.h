@@ -27,6 +27,8 @@ public:
     /// Runs one SELECT statement, handing its rows to `sink` as they come; on failure
     /// returns false with SQLite's reason (the sink may have had some rows by then).
     bool select(const QString& sql, ResultSink& sink, QString* reason) const;
+    /// Runs a SELECT whose one column is a rowid; gives the rowids in result order.
+    bool selectRowids(const QString& sql, std::vector<qint64>* rowids, QString* reason) const;
 
     /// An identifier quoted for SQLite.
     static QString quoteIdentifier(const QString& name);

@@ -44,3 +44,23 @@ TEST(SqlDialectTest, RefusesWhatSqliteCannotMean) {
     EXPECT_EQ(translateJetSql(QStringLiteral("select 'x from t")).sql,
               QStringLiteral("select 'x from t"));
 }
+
+TEST(SqlDialectTest, PlainColumnQueriesOnOneTableAskOnlyForRowids) {
+    const auto q = translateJetSql(
+        "Select TOP 6 Date,[Close] ,\"Net\"\"Profit\" from STAT where id = 3 order by date DESC;");
+    ASSERT_TRUE(q.projection.has_value());
+    EXPECT_EQ(q.projection->table, QStringLiteral("STAT"));
+    EXPECT_EQ(q.projection->columns, QStringList({"Date", "Close", "Net\"Profit"}));
+    EXPECT_EQ(
+        q.projection->rowidSql,
+        QStringLiteral("SELECT rowid from STAT where id = 3 order by date DESC, rowid LIMIT 6"));
+    const auto all = translateJetSql("select * from [stat]");
+    ASSERT_TRUE(all.projection.has_value());
+    EXPECT_TRUE(all.projection->columns.isEmpty());
+    EXPECT_EQ(all.projection->table, QStringLiteral("stat"));
+
+    for (const char* other :
+         {"select Close * 2 from stat", "select Close as c from stat", "select 'x' from stat",
+          "select max(Close) from stat", "select Close from stat group by Close"})
+        EXPECT_FALSE(translateJetSql(other).projection.has_value()) << other;
+}
