@@ -101,8 +101,8 @@ bool StoredColumn::encode(const Value& value, std::size_t row, std::uint64_t* sl
     return true;
 }
 
-void StoredColumn::finish(const std::uint64_t* rows, std::size_t width) {
-    m_rows = rows;
+void StoredColumn::finish(const Blocks* blocks, std::size_t width) {
+    m_blocks = blocks;
     m_width = width;
     m_textNumbers.reset();
     m_nulls.shrink_to_fit();
@@ -156,10 +156,14 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
                           .arg(m_store->path, m_table->header.name)
                           .arg(row.size())
                           .arg(columns.size()));
-    const std::size_t base = m_table->cells.size();
-    m_table->cells.resize(base + columns.size());
+    const std::size_t width = columns.size();
+    const std::size_t inBlock = m_table->rowCount % StoredColumn::kBlockRows;
+    if (inBlock == 0)
+        m_table->blocks.push_back(
+            std::make_unique<std::uint64_t[]>(StoredColumn::kBlockRows * width));
+    std::uint64_t* cells = m_table->blocks.back().get() + inBlock * width;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c].encode(row[c], m_table->rowCount, &m_table->cells[base + c]))
+        if (!columns[c].encode(row[c], m_table->rowCount, &cells[c]))
             throw DbError(
                 QStringLiteral("The database file \"%1\" is damaged: table \"%2\": "
                                "column \"%3\" holds a value of another type.")
@@ -169,9 +173,8 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
 }
 
 void ColumnStoreBuilder::endTable() {
-    m_table->cells.shrink_to_fit();
     for (auto& c : m_table->columns)
-        c.finish(m_table->cells.data(), m_table->columns.size());
+        c.finish(&m_table->blocks, m_table->columns.size());
     m_table = nullptr;
 }
 

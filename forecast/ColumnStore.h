@@ -64,16 +64,22 @@ public:
 
     /// The slot a value takes; false when the value can't be held as the column's kind.
     bool encode(const Value& value, std::size_t row, std::uint64_t* slot);
-    /// Reads from the table's rows from here on; frees what only appending needed.
-    void finish(const std::uint64_t* rows, std::size_t width);
+    /// Rows are held in blocks of this many, so that a growing table is never copied.
+    static constexpr std::size_t kBlockRows = 1024;
+    using Blocks = std::vector<std::unique_ptr<std::uint64_t[]>>;
+
+    /// Reads from the table's blocks of rows from here on; frees what only appending needed.
+    void finish(const Blocks* blocks, std::size_t width);
 
 private:
-    std::uint64_t slot(std::size_t row) const { return m_rows[row * m_width + m_index]; }
+    std::uint64_t slot(std::size_t row) const {
+        return (*m_blocks)[row / kBlockRows][(row % kBlockRows) * m_width + m_index];
+    }
     std::uint32_t textId(const QString& text);
 
     Value::Kind m_kind;
     std::size_t m_index; ///< the column's place in a row
-    const std::uint64_t* m_rows = nullptr;
+    const Blocks* m_blocks = nullptr;
     std::size_t m_width = 0;
     std::vector<std::uint64_t> m_nulls; ///< one bit per row, set for Null
     std::vector<QString> m_texts;       ///< distinct texts, by number
@@ -86,7 +92,7 @@ struct StoredTable {
     JetSnapshot::Table header; ///< without rows
     std::size_t rowCount = 0;
     std::vector<StoredColumn> columns;
-    std::vector<std::uint64_t> cells; ///< rowCount rows of one slot per column
+    StoredColumn::Blocks blocks; ///< rowCount rows of one slot per column, in blocks
 
     /// Index of a column by name in any case, or -1.
     int columnIndex(const QString& name) const;
