@@ -169,14 +169,15 @@ struct Database::Impl {
             queryFailed(jetSql, reason);
     }
 
-    /// The result of a query that picks plain columns of one table: SQLite only chooses
-    /// and orders the rows (their rowids), and the values are read from the store, which
-    /// is several times faster than SQLite handing over each cell. nullptr when the query
-    /// is not of that shape, so that SQLite runs it whole (and reports any error itself).
-    std::shared_ptr<ResultData> project(const RowProjection& projection) const {
+    /// Runs a query that picks plain columns of one table: SQLite only chooses and orders
+    /// the rows (their rowids), and the values are read from the store, several times
+    /// faster than SQLite handing over each cell. False, with nothing given to the sink,
+    /// when the query is not of that shape, so that SQLite runs it whole (and reports any
+    /// error itself).
+    bool project(const RowProjection& projection, ResultSink& sink) const {
         const StoredTable* t = find(projection.table);
         if (!t)
-            return nullptr;
+            return false;
         std::vector<std::size_t> columns;
         if (projection.columns.isEmpty()) {
             for (std::size_t c = 0; c < t->columns.size(); ++c)
@@ -185,29 +186,35 @@ struct Database::Impl {
         for (const QString& name : projection.columns) {
             const int c = t->columnIndex(name);
             if (c < 0)
-                return nullptr;
+                return false;
             columns.push_back(std::size_t(c));
         }
         std::vector<qint64> rowids;
         QString reason;
         if (!sql->selectRowids(projection.rowidSql, &rowids, &reason))
-            return nullptr;
+            return false;
 
-        auto data = std::make_shared<ResultData>();
+        QStringList names;
+        std::vector<Value::Kind> kinds;
         for (const std::size_t c : columns) {
-            data->columnNames << t->header.columns[c].name;
-            data->columnKinds.push_back(t->header.columns[c].kind);
+            names << t->header.columns[c].name;
+            kinds.push_back(t->header.columns[c].kind);
         }
-        data->rows.reserve(rowids.size());
+        sink.begin(names, kinds);
+        std::vector<Value> values(columns.size());
         for (const qint64 rowid : rowids) {
             const auto row = std::size_t(rowid - 1); // rowid = place in file
-            std::vector<Value> values;
-            values.reserve(columns.size());
-            for (const std::size_t c : columns)
-                values.push_back(t->value(row, c));
-            data->rows.push_back(std::move(values));
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = t->value(row, columns[i]);
+            sink.addRow(values);
         }
-        return data;
+        return true;
+    }
+
+    void runQuery(const QString& jetSql, ResultSink& sink) const {
+        const TranslatedQuery query = translate(jetSql);
+        if (!query.projection || !project(*query.projection, sink))
+            run(query, jetSql, sink);
     }
 };
 
@@ -490,21 +497,14 @@ std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
-    const TranslatedQuery query = m_impl->translate(jetSql);
-    std::shared_ptr<ResultData> data;
-    if (query.projection)
-        data = m_impl->project(*query.projection);
-    if (!data) {
-        ResultCollector collector;
-        m_impl->run(query, jetSql, collector);
-        data = collector.take();
-    }
-    return std::make_shared<Recordset>(shared_from_this(), std::move(data),
+    ResultCollector collector;
+    m_impl->runQuery(jetSql, collector);
+    return std::make_shared<Recordset>(shared_from_this(), collector.take(),
                                        Recordset::Kind::Dynaset, jetSql);
 }
 
 void Database::runQuery(const QString& jetSql, ResultSink& sink) const {
-    m_impl->run(m_impl->translate(jetSql), jetSql, sink);
+    m_impl->runQuery(jetSql, sink);
 }
 
 // ---- Workspace -------------------------------------------------------------------------
