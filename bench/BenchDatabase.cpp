@@ -1,18 +1,22 @@
 // qrx-bench-db <file> [opens] [repeats]
 //
 // Opens a forecast file `opens` times (default 15) and reports the median time to read and
-// load it, split into the libmdb read and the SQLite load; then runs the statistics query
-// of a market window for each of the 24 instruments `repeats` times (default 20) and
-// reports the median time per query, as well as the median of a whole data-source refresh
-// (shared database look-up plus the query).
+// load it (with the time a bare read into a snapshot of values takes beside it); then runs
+// the statistics query of a market window for each of the 24 instruments `repeats` times
+// (default 20) and reports the median time per query, as well as the median of a whole
+// data-source refresh (shared database look-up plus the query). First of all, what one
+// open database adds to the heap in use, and the process's peak memory after that open.
 
 #include "forecast/Database.h"
 #include "forecast/JetReader.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -29,6 +33,18 @@ double median(std::vector<double> v) {
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+double peakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+/// Heap in use, from the allocator's own count.
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 QString statisticsQuery(int id) {
     return QStringLiteral("Select Date ,Close ,Sign, DailyProfit ,NetProfit,TotalProfit,TotalLoss,"
                           "TotalDeal,ProfitPct,HitRatio ,PosTrdRatio,DealRatio ,MaxProfit,"
@@ -37,6 +53,14 @@ QString statisticsQuery(int id) {
 }
 
 int run(const QString& path, int opens, int repeats) {
+    // Memory first, before the timing runs below leave their own peaks.
+    {
+        malloc_trim(0);
+        const double heapBefore = heapInUseMb();
+        const auto db = qrx::Database::open(path);
+        std::printf("memory: an open database holds %.1f MB of heap; peak RSS %.1f MB\n",
+                    heapInUseMb() - heapBefore, peakRssMb());
+    }
     std::vector<double> total;
     std::vector<double> read;
     for (int i = 0; i < opens; ++i) {
@@ -47,9 +71,10 @@ int run(const QString& path, int opens, int repeats) {
         const auto db = qrx::Database::open(path);
         total.push_back(msSince(start));
     }
-    std::printf("file: %s\n", qPrintable(path));
-    std::printf("open+load (median of %d): %.2f ms  (libmdb read alone: %.2f ms)\n", opens,
-                median(total), median(read));
+    std::printf("file: %s (%.1f MB)\n", qPrintable(path),
+                double(QFile(path).size()) / (1024.0 * 1024.0));
+    std::printf("open+load (median of %d): %.2f ms  (read into a snapshot of values: %.2f ms)\n",
+                opens, median(total), median(read));
 
     const auto db = qrx::Database::open(path);
     std::vector<double> queries;
@@ -62,7 +87,7 @@ int run(const QString& path, int opens, int repeats) {
             auto start = Clock::now();
             const auto rs = db->openQuery(statisticsQuery(id));
             perId.push_back(msSince(start));
-            rows += r == 0 ? rs->data()->rows.size() : 0;
+            rows += r == 0 ? std::size_t(rs->rows()->rowCount()) : 0;
             start = Clock::now();
             const auto shared = qrx::Database::openShared(path);
             shared->openQuery(statisticsQuery(id));

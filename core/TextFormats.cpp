@@ -145,6 +145,9 @@ QString formatGridValue(const Value& value, const QString& numberFormat, const Q
         if (format == GridFormat::Plain || format == GridFormat::GeneralNumber)
             return QString::number(value.toInteger());
         break;
+    case Value::Kind::Single:
+        // Its digits as written: 0.3 rounds and shows as 0.3, not as the float's 0.3000000119.
+        return formatNumberCell(singleAsDecimal(float(value.toDouble())), format, locale);
     case Value::Kind::Boolean:
     case Value::Kind::Double:
     case Value::Kind::Currency:

@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,8 @@ const char* kindName(Value::Kind kind) {
         return "DateTime";
     case Value::Kind::Text:
         return "Text";
+    case Value::Kind::Single:
+        return "Single";
     }
     return "?";
 }
@@ -68,6 +71,20 @@ QString isoText(const QDateTime& dt) {
 }
 
 } // namespace
+
+double singleAsDecimal(float f) {
+    if (!std::isfinite(f))
+        return double(f);
+    // The shortest digits that read back to the same float, read again as a double: a
+    // decimal of at most nine digits survives the double's conversion to text unchanged.
+    // (from_chars, unlike strtod, does not follow the C locale's decimal point.)
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, f);
+    double d = double(f);
+    if (written.ec == std::errc())
+        std::from_chars(digits, written.ptr, d);
+    return d;
+}
 
 QDateTime JetDateTime::dateTime() const {
     // Whole days count from the epoch; the fraction's magnitude is the time of day, also
@@ -113,6 +130,7 @@ bool Value::isNumeric() const {
     case Kind::Boolean:
     case Kind::Integer:
     case Kind::Double:
+    case Kind::Single:
     case Kind::Currency:
         return true;
     default:
@@ -128,6 +146,8 @@ double Value::toDouble() const {
         return static_cast<double>(std::get<std::int64_t>(m_value));
     case Kind::Double:
         return std::get<double>(m_value);
+    case Kind::Single:
+        return double(std::get<float>(m_value));
     case Kind::Currency:
         return std::get<Currency>(m_value).toDouble();
     case Kind::DateTime:
@@ -186,6 +206,12 @@ JetDateTime Value::toJetDateTime() const {
     return std::get<JetDateTime>(m_value);
 }
 
+Currency Value::toCurrency() const {
+    if (kind() != Kind::Currency)
+        cannotConvert(kind(), "a currency amount");
+    return std::get<Currency>(m_value);
+}
+
 QString Value::toDisplayString() const {
     switch (kind()) {
     case Kind::Null:
@@ -196,6 +222,8 @@ QString Value::toDisplayString() const {
         return QString::number(std::get<std::int64_t>(m_value));
     case Kind::Double:
         return doubleText(std::get<double>(m_value));
+    case Kind::Single:
+        return doubleText(singleAsDecimal(std::get<float>(m_value)));
     case Kind::Currency:
         return currencyText(std::get<Currency>(m_value).tenThousandths);
     case Kind::DateTime:

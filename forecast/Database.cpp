@@ -1,5 +1,6 @@
 #include "forecast/Database.h"
 
+#include "forecast/ColumnStore.h"
 #include "forecast/JetReader.h"
 #include "forecast/SqlDialect.h"
 #include "forecast/SqliteStore.h"
@@ -50,53 +51,104 @@ bool keyEquals(const Value& v, qint64 key) {
 
 } // namespace
 
-// ---- ResultData ------------------------------------------------------------------------
+// ---- RowSource -------------------------------------------------------------------------
 
-int ResultData::columnIndex(const QString& name) const {
-    for (int i = 0; i < columnNames.size(); ++i)
-        if (sameName(columnNames[i], name))
+int RowSource::columnIndex(const QString& name) const {
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i)
+        if (sameName(columnName(i), name))
             return i;
     return -1;
 }
+
+namespace {
+
+/// A stored table's rows, read where they are held.
+class TableRows : public RowSource {
+public:
+    explicit TableRows(const StoredTable& table) : m_table(table) {}
+
+    int columnCount() const override { return int(m_table.columns.size()); }
+    QString columnName(int column) const override {
+        return m_table.header.columns[std::size_t(column)].name;
+    }
+    Value::Kind columnKind(int column) const override {
+        return m_table.header.columns[std::size_t(column)].kind;
+    }
+    int rowCount() const override { return int(m_table.rowCount); }
+    Value value(int row, int column) const override {
+        return m_table.value(std::size_t(row), std::size_t(column));
+    }
+
+    /// The rows as plain values, made once.
+    std::shared_ptr<const ResultData> copy() const {
+        std::call_once(m_copied, [this] {
+            auto data = std::make_shared<ResultData>();
+            for (int c = 0; c < columnCount(); ++c) {
+                data->columnNames << columnName(c);
+                data->columnKinds.push_back(columnKind(c));
+            }
+            data->rows.resize(m_table.rowCount);
+            for (std::size_t r = 0; r < m_table.rowCount; ++r) {
+                data->rows[r].reserve(m_table.columns.size());
+                for (const StoredColumn& c : m_table.columns)
+                    data->rows[r].push_back(c.value(r));
+            }
+            m_copy = std::move(data);
+        });
+        return m_copy;
+    }
+
+private:
+    const StoredTable& m_table;
+    mutable std::once_flag m_copied;
+    mutable std::shared_ptr<const ResultData> m_copy;
+};
+
+/// Keeps every row of a query.
+class ResultCollector : public ResultSink {
+public:
+    void begin(const QStringList& columnNames, const std::vector<Value::Kind>& kinds) override {
+        m_data->columnNames = columnNames;
+        m_data->columnKinds = kinds;
+    }
+    void addRow(const std::vector<Value>& row) override {
+        // An expression column takes the kind of its first non-Null value.
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (m_data->columnKinds[i] == Value::Kind::Null)
+                m_data->columnKinds[i] = row[i].kind();
+        m_data->rows.push_back(row);
+    }
+    std::shared_ptr<ResultData> take() { return std::move(m_data); }
+
+private:
+    std::shared_ptr<ResultData> m_data = std::make_shared<ResultData>();
+};
+
+} // namespace
 
 // ---- Database::Impl --------------------------------------------------------------------
 
 struct Database::Impl {
     QString path;
-    JetSnapshot snapshot; ///< tables, columns and indexes as read; the rows move to tableData
-    std::unique_ptr<SqliteStore> store;
-    /// Whole tables as result data, shared by every result set on the table and by the
-    /// query results copied from them (the data never changes). The rows are held here
-    /// once: the snapshot gives them up when the file has loaded.
-    std::map<const JetSnapshot::Table*, std::shared_ptr<const ResultData>> tableData;
+    std::unique_ptr<ColumnStore> store;                      ///< every row of the file, held once
+    std::unique_ptr<SqliteStore> sql;                        ///< reads the store in place
+    std::vector<std::shared_ptr<const TableRows>> tableRows; ///< one per stored table
 
-    void takeRows() {
-        for (auto& t : snapshot.tables) {
-            auto data = std::make_shared<ResultData>();
-            for (const auto& c : t.columns) {
-                data->columnNames << c.name;
-                data->columnKinds.push_back(c.kind);
-            }
-            data->rows = std::move(t.rows);
-            t.rows.clear();
-            tableData[&t] = std::move(data);
-        }
-    }
+    const StoredTable* find(const QString& name) const { return store->find(name); }
 
-    const ResultData& rowsOf(const JetSnapshot::Table& t) const { return *tableData.at(&t); }
-
-    const JetSnapshot::Table* find(const QString& name) const {
-        for (const auto& t : snapshot.tables)
-            if (sameName(t.name, name))
-                return &t;
-        return nullptr;
-    }
-
-    const JetSnapshot::Table& table(const QString& name) const {
+    const StoredTable& table(const QString& name) const {
         if (const auto* t = find(name))
             return *t;
         throw DbError(QStringLiteral("The database file %1 has no table %2.")
                           .arg(quoted(path), quoted(name)));
+    }
+
+    std::shared_ptr<const TableRows> rowsOf(const StoredTable& t) const {
+        for (std::size_t i = 0; i < store->tables.size(); ++i)
+            if (store->tables[i].get() == &t)
+                return tableRows[i];
+        return nullptr;
     }
 
     [[noreturn]] void queryFailed(const QString& shownQuery, const QString& reason) const {
@@ -104,65 +156,84 @@ struct Database::Impl {
                           .arg(quoted(shownQuery), quoted(path), reason));
     }
 
-    std::shared_ptr<ResultData> select(const QString& sql, const QString& shownQuery) const {
-        auto data = std::make_shared<ResultData>();
-        QString reason;
-        if (!store->select(sql, data.get(), &reason))
-            queryFailed(shownQuery, reason);
-        return data;
+    TranslatedQuery translate(const QString& jetSql) const {
+        TranslatedQuery query = translateJetSql(jetSql);
+        if (!query.error.isEmpty())
+            queryFailed(jetSql, query.error);
+        return query;
     }
 
-    /// The result of a query that picks plain columns of one table, with the values taken
-    /// from the snapshot; nullptr when the query is not of that shape, so that SQLite runs
-    /// it whole (and reports any error itself).
-    std::shared_ptr<ResultData> project(const RowProjection& projection) const {
-        const JetSnapshot::Table* t = find(projection.table);
+    void run(const TranslatedQuery& query, const QString& jetSql, ResultSink& sink) const {
+        QString reason;
+        if (!sql->select(query.sql, sink, &reason))
+            queryFailed(jetSql, reason);
+    }
+
+    /// Runs a query that picks plain columns of one table: SQLite only chooses and orders
+    /// the rows (their rowids), and the values are read from the store, several times
+    /// faster than SQLite handing over each cell. False, with nothing given to the sink,
+    /// when the query is not of that shape, so that SQLite runs it whole (and reports any
+    /// error itself).
+    bool project(const RowProjection& projection, ResultSink& sink) const {
+        const StoredTable* t = find(projection.table);
         if (!t)
-            return nullptr;
+            return false;
         std::vector<std::size_t> columns;
         if (projection.columns.isEmpty()) {
             for (std::size_t c = 0; c < t->columns.size(); ++c)
                 columns.push_back(c);
         }
         for (const QString& name : projection.columns) {
-            const auto found =
-                std::find_if(t->columns.begin(), t->columns.end(),
-                             [&](const JetSnapshot::Column& c) { return sameName(c.name, name); });
-            if (found == t->columns.end())
-                return nullptr;
-            columns.push_back(std::size_t(found - t->columns.begin()));
+            const int c = t->columnIndex(name);
+            if (c < 0)
+                return false;
+            columns.push_back(std::size_t(c));
         }
         std::vector<qint64> rowids;
         QString reason;
-        if (!store->selectRowids(projection.rowidSql, &rowids, &reason))
-            return nullptr;
+        if (!sql->selectRowids(projection.rowidSql, &rowids, &reason))
+            return false;
 
-        auto data = std::make_shared<ResultData>();
+        QStringList names;
+        std::vector<Value::Kind> kinds;
         for (const std::size_t c : columns) {
-            data->columnNames << t->columns[c].name;
-            data->columnKinds.push_back(t->columns[c].kind);
+            names << t->header.columns[c].name;
+            kinds.push_back(t->header.columns[c].kind);
         }
-        data->rows.reserve(rowids.size());
+        sink.begin(names, kinds);
+        std::vector<Value> values(columns.size());
         for (const qint64 rowid : rowids) {
-            const auto& source = rowsOf(*t).rows[std::size_t(rowid - 1)]; // rowid = place in file
-            std::vector<Value> row;
-            row.reserve(columns.size());
-            for (const std::size_t c : columns)
-                row.push_back(source[c]);
-            data->rows.push_back(std::move(row));
+            const auto row = std::size_t(rowid - 1); // rowid = place in file
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = t->value(row, columns[i]);
+            sink.addRow(values);
         }
-        return data;
+        return true;
+    }
+
+    void runQuery(const QString& jetSql, ResultSink& sink) const {
+        const TranslatedQuery query = translate(jetSql);
+        if (!query.projection || !project(*query.projection, sink))
+            run(query, jetSql, sink);
     }
 };
 
 // ---- Recordset -------------------------------------------------------------------------
 
 Recordset::Recordset(std::shared_ptr<const Database> database,
-                     std::shared_ptr<const ResultData> data, Kind kind, QString sourceName)
-    : m_database(std::move(database)), m_data(std::move(data)), m_kind(kind),
+                     std::shared_ptr<const RowSource> rows, Kind kind, QString sourceName)
+    : m_database(std::move(database)), m_rows(std::move(rows)), m_kind(kind),
       m_sourceName(std::move(sourceName)) {
     // On the first row; an empty set stands at eof (and bof) from the start.
-    m_visited = m_data->rows.empty() ? 0 : 1;
+    m_visited = size() == 0 ? 0 : 1;
+}
+
+std::shared_ptr<const ResultData> Recordset::data() const {
+    if (auto result = std::dynamic_pointer_cast<const ResultData>(m_rows))
+        return result;
+    if (const auto table = std::dynamic_pointer_cast<const TableRows>(m_rows))
+        return table->copy();
+    return nullptr;
 }
 
 void Recordset::fail(const QString& what) const {
@@ -190,9 +261,9 @@ int Recordset::rowAt(int position) const {
 }
 
 void Recordset::moveTo(int row) {
-    const int size = int(m_data->rows.size());
-    m_row = std::clamp(row, -1, size);
-    if (m_row >= 0 && m_row < size)
+    const int count = size();
+    m_row = std::clamp(row, -1, count);
+    if (m_row >= 0 && m_row < count)
         m_visited = std::max(m_visited, m_row + 1);
     m_noMatch = false;
     if (m_onReposition)
@@ -210,8 +281,8 @@ void Recordset::moveFirst() {
 
 void Recordset::moveLast() {
     requireOpen();
-    m_visited = int(m_data->rows.size());
-    moveTo(int(m_data->rows.size()) - 1);
+    m_visited = size();
+    moveTo(size() - 1);
 }
 
 void Recordset::moveNext() {
@@ -225,38 +296,38 @@ void Recordset::movePrevious() {
 }
 
 bool Recordset::eof() const {
-    return m_data->rows.empty() || m_row >= int(m_data->rows.size());
+    return size() == 0 || m_row >= size();
 }
 
 bool Recordset::bof() const {
-    return m_data->rows.empty() || m_row < 0;
+    return size() == 0 || m_row < 0;
 }
 
 bool Recordset::hasCurrentRow() const {
-    return m_open && m_row >= 0 && m_row < int(m_data->rows.size());
+    return m_open && m_row >= 0 && m_row < size();
 }
 
 int Recordset::recordCount() const {
     requireOpen();
     // A table knows its size; a query's count grows as its rows are visited.
-    return m_kind == Kind::Table ? int(m_data->rows.size()) : m_visited;
+    return m_kind == Kind::Table ? size() : m_visited;
 }
 
 Value Recordset::value(const QString& column) const {
-    const int index = m_open ? m_data->columnIndex(column) : -1;
+    const int index = m_open ? m_rows->columnIndex(column) : -1;
     requireOpen();
     if (index < 0)
         fail(QStringLiteral("No column %1").arg(quoted(column)));
-    requireCurrentRow(m_data->columnNames[index]);
-    return m_data->rows[std::size_t(rowAt(m_row))][std::size_t(index)];
+    requireCurrentRow(m_rows->columnName(index));
+    return m_rows->value(rowAt(m_row), index);
 }
 
 Value Recordset::value(int column) const {
     requireOpen();
-    if (column < 0 || column >= m_data->columnNames.size())
+    if (column < 0 || column >= m_rows->columnCount())
         fail(QStringLiteral("No column number %1").arg(column));
-    requireCurrentRow(m_data->columnNames[column]);
-    return m_data->rows[std::size_t(rowAt(m_row))][std::size_t(column)];
+    requireCurrentRow(m_rows->columnName(column));
+    return m_rows->value(rowAt(m_row), column);
 }
 
 void Recordset::setIndex(const QString& indexName) {
@@ -272,15 +343,14 @@ void Recordset::setIndex(const QString& indexName) {
 
     m_indexColumns.clear();
     for (const QString& c : found->columns)
-        m_indexColumns.push_back(m_data->columnIndex(c));
-    std::vector<int> order(m_data->rows.size());
+        m_indexColumns.push_back(m_rows->columnIndex(c));
+    std::vector<int> order(static_cast<std::size_t>(size()));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    const auto& rows = m_data->rows;
+    const RowSource& rows = *m_rows;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const int c : m_indexColumns) {
-            const int cmp = compareValues(rows[std::size_t(a)][std::size_t(c)],
-                                          rows[std::size_t(b)][std::size_t(c)]);
+            const int cmp = compareValues(rows.value(a, c), rows.value(b, c));
             if (cmp != 0)
                 return cmp < 0;
         }
@@ -299,14 +369,14 @@ void Recordset::seek(const QString& comparison, qint64 key) {
         fail(
             QStringLiteral("Seek with %1 is not supported; only \"=\" is").arg(quoted(comparison)));
     const int keyColumn = m_indexColumns.front();
-    const int size = int(m_data->rows.size());
-    for (int pos = 0; pos < size; ++pos) {
-        if (keyEquals(m_data->rows[std::size_t(rowAt(pos))][std::size_t(keyColumn)], key)) {
+    const int count = size();
+    for (int pos = 0; pos < count; ++pos) {
+        if (keyEquals(m_rows->value(rowAt(pos), keyColumn), key)) {
             moveTo(pos);
             return;
         }
     }
-    moveTo(size); // no current row
+    moveTo(count); // no current row
     m_noMatch = true;
 }
 
@@ -338,9 +408,12 @@ Database::~Database() = default;
 std::shared_ptr<Database> Database::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
     impl->path = resolveJetPath(path);
-    impl->snapshot = readJetSnapshot(impl->path);
-    impl->store = std::make_unique<SqliteStore>(impl->snapshot);
-    impl->takeRows();
+    ColumnStoreBuilder builder(impl->path);
+    readJetFile(impl->path, builder); // each table goes into the store as it arrives
+    impl->store = builder.take();
+    impl->sql = std::make_unique<SqliteStore>(*impl->store);
+    for (const auto& table : impl->store->tables)
+        impl->tableRows.push_back(std::make_shared<const TableRows>(*table));
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -399,41 +472,39 @@ QString Database::path() const {
 
 QStringList Database::tableNames() const {
     QStringList names;
-    for (const auto& t : m_impl->snapshot.tables)
-        names << t.name;
+    for (const auto& t : m_impl->store->tables)
+        names << t->header.name;
     return names;
 }
 
 QStringList Database::columnNames(const QString& table) const {
     QStringList names;
-    for (const auto& c : m_impl->table(table).columns)
+    for (const auto& c : m_impl->table(table).header.columns)
         names << c.name;
     return names;
 }
 
 std::vector<Database::IndexInfo> Database::indexes(const QString& table) const {
     std::vector<IndexInfo> result;
-    for (const auto& i : m_impl->table(table).indexes)
+    for (const auto& i : m_impl->table(table).header.indexes)
         result.push_back({i.name, i.columns, i.primaryKey, i.unique});
     return result;
 }
 
 std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::Kind kind) const {
-    const JetSnapshot::Table& t = m_impl->table(table);
-    return std::make_shared<Recordset>(shared_from_this(), m_impl->tableData.at(&t), kind, t.name);
+    const StoredTable& t = m_impl->table(table);
+    return std::make_shared<Recordset>(shared_from_this(), m_impl->rowsOf(t), kind, t.header.name);
 }
 
 std::shared_ptr<Recordset> Database::openQuery(const QString& jetSql) const {
-    const TranslatedQuery query = translateJetSql(jetSql);
-    if (!query.error.isEmpty())
-        m_impl->queryFailed(jetSql, query.error);
-    std::shared_ptr<ResultData> data;
-    if (query.projection)
-        data = m_impl->project(*query.projection);
-    if (!data)
-        data = m_impl->select(query.sql, jetSql);
-    return std::make_shared<Recordset>(shared_from_this(), std::move(data),
+    ResultCollector collector;
+    m_impl->runQuery(jetSql, collector);
+    return std::make_shared<Recordset>(shared_from_this(), collector.take(),
                                        Recordset::Kind::Dynaset, jetSql);
+}
+
+void Database::runQuery(const QString& jetSql, ResultSink& sink) const {
+    m_impl->runQuery(jetSql, sink);
 }
 
 // ---- Workspace -------------------------------------------------------------------------

@@ -13,15 +13,49 @@ namespace qrx {
 
 class Database;
 
-/// The rows of one query or table, read whole when the result set opens.
-/// Shared between a result set and any grid model that shows it.
-struct ResultData {
+/// The rows a result set moves over: a query's result, or a table where it is stored.
+/// Never changes once made.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0; ///< as the query or table names it
+    virtual Value::Kind columnKind(int column) const = 0;
+    virtual int rowCount() const = 0;
+    virtual Value value(int row, int column) const = 0;
+
+    /// Index of a column by name in any case, or -1.
+    int columnIndex(const QString& name) const;
+};
+
+/// The rows of one query, read whole when the result set opens; for a table, a copy made
+/// on request (Recordset::data). Shared between a result set and any grid model that
+/// shows it.
+struct ResultData : RowSource {
     QStringList columnNames;              ///< as the query or table names them
     std::vector<Value::Kind> columnKinds; ///< the stored type of each column
     std::vector<std::vector<Value>> rows;
 
     /// Index of a column by name in any case, or -1.
-    int columnIndex(const QString& name) const;
+    int columnIndex(const QString& name) const { return RowSource::columnIndex(name); }
+
+    int columnCount() const override { return int(columnNames.size()); }
+    QString columnName(int column) const override { return columnNames[column]; }
+    Value::Kind columnKind(int column) const override { return columnKinds[std::size_t(column)]; }
+    int rowCount() const override { return int(rows.size()); }
+    Value value(int row, int column) const override {
+        return rows[std::size_t(row)][std::size_t(column)];
+    }
+};
+
+/// Receives the rows of a query as they are found, without their being kept.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    /// Column names, and the kind each plain column is stored as (Null for an expression,
+    /// whose values have the kinds they come out as).
+    virtual void begin(const QStringList& columnNames, const std::vector<Value::Kind>& kinds) = 0;
+    virtual void addRow(const std::vector<Value>& row) = 0;
 };
 
 /// A result set on a table or a query, with a current row. All calls on the
@@ -30,13 +64,17 @@ class Recordset {
 public:
     enum class Kind { Dynaset, Table };
 
-    Recordset(std::shared_ptr<const Database> database, std::shared_ptr<const ResultData> data,
+    Recordset(std::shared_ptr<const Database> database, std::shared_ptr<const RowSource> rows,
               Kind kind, QString sourceName);
 
     Kind kind() const { return m_kind; }
     QString sourceName() const { return m_sourceName; } ///< table name or query text
     std::shared_ptr<const Database> database() const { return m_database; }
-    std::shared_ptr<const ResultData> data() const { return m_data; }
+    /// The rows, where they are held: for a table, the stored table itself.
+    std::shared_ptr<const RowSource> rows() const { return m_rows; }
+    /// The rows as plain values; for a table, a copy made on the first call and shared
+    /// by every result set on the table. Prefer rows() where it serves.
+    std::shared_ptr<const ResultData> data() const;
 
     void moveFirst();
     void moveLast();
@@ -78,10 +116,11 @@ private:
     void requireOpen() const;
     void requireCurrentRow(const QString& column) const;
     int rowAt(int position) const; ///< row of the data at a position in the current order
+    int size() const { return m_rows->rowCount(); }
     [[noreturn]] void fail(const QString& what) const;
 
     std::shared_ptr<const Database> m_database;
-    std::shared_ptr<const ResultData> m_data;
+    std::shared_ptr<const RowSource> m_rows;
     Kind m_kind;
     QString m_sourceName;
     int m_row = 0;
@@ -127,6 +166,9 @@ public:
     std::shared_ptr<Recordset> openTable(const QString& table, Recordset::Kind kind) const;
     /// A query text in the Jet dialect; the result set stands on its first row.
     std::shared_ptr<Recordset> openQuery(const QString& jetSql) const;
+    /// Runs a query text in the Jet dialect, handing each row to `sink` and keeping none
+    /// (for exports of whole tables). Throws DbError as openQuery does.
+    void runQuery(const QString& jetSql, ResultSink& sink) const;
 
     struct Impl;
 

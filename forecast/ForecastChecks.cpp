@@ -11,14 +11,15 @@ bool namesOtherVersion(const Value& versionNumber) {
 }
 
 std::optional<QDate> newestForecastDate(const Recordset& statistics) {
-    const auto data = statistics.data();
-    const int column = data->columnIndex(QStringLiteral("Date"));
+    const auto rows = statistics.rows();
+    const int column = rows->columnIndex(QStringLiteral("Date"));
     if (column < 0)
         throw DbError(
             QStringLiteral("The table %1 has no column Date.").arg(statistics.sourceName()));
     std::optional<QDate> newest;
-    for (const auto& row : data->rows) {
-        const Value& cell = row[static_cast<std::size_t>(column)];
+    const int count = rows->rowCount();
+    for (int row = 0; row < count; ++row) {
+        const Value cell = rows->value(row, column);
         if (cell.isNull())
             continue;
         const QDate date = cell.toDate();

@@ -183,6 +183,13 @@ QString readerExecutable() {
 }
 
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs) {
+    SnapshotBuilder builder(file.fileName());
+    readInReaderProcess(file, tables, timeLimitMs, builder);
+    return builder.take();
+}
+
+void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs,
+                         SnapshotSink& sink) {
     const QString path = file.fileName();
     const std::vector<QByteArray> command = readerCommand(path, tables, timeLimitMs);
     int fds[2];
@@ -203,12 +210,14 @@ JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int time
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     SnapshotStreamReader reader(
         [&](std::string& buffer) { return refillFromPipe(fds[0], deadline, buffer); });
-    SnapshotBuilder builder(path);
     enum class Outcome { Whole, Failed, Broken, TimedOut } outcome = Outcome::Broken;
     QString failure;
     try {
-        reader.readInto(builder);
+        reader.readInto(sink);
         outcome = Outcome::Whole;
+    } catch (const DbError& error) { // the sink refused what arrived
+        outcome = Outcome::Failed;
+        failure = error.message();
     } catch (const SnapshotReadingFailed& failed) {
         outcome = Outcome::Failed;
         failure = failed.message;
@@ -227,7 +236,7 @@ JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int time
     case Outcome::Whole:
         // A status of -1 leaves no exit to judge; the stream itself came whole to its end.
         if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            return builder.take();
+            return;
         unreadable(path, QStringLiteral("the reading process did not end cleanly"));
     case Outcome::Failed:
         throw DbError(failure);

@@ -34,5 +34,8 @@ QString readerExecutable();
 /// longer than `timeLimitMs`; a DbError the reading itself raised arrives with its
 /// message.
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs);
+/// As above, handing what arrives to `sink` (which may throw DbError to stop the reading).
+void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs,
+                         SnapshotSink& sink);
 
 } // namespace qrx

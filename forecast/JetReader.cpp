@@ -117,6 +117,7 @@ Value::Kind kindOf(int jetType) {
     case MDB_MONEY:
         return Value::Kind::Currency;
     case MDB_FLOAT:
+        return Value::Kind::Single;
     case MDB_DOUBLE:
     case MDB_NUMERIC:
         return Value::Kind::Double;
@@ -189,7 +190,7 @@ public:
         case MDB_COMPLEX:
             return Value::integer(static_cast<std::int32_t>(mdb_get_int32(m_mdb->pg_buf, start)));
         case MDB_FLOAT:
-            return Value::real(mdb_get_single(m_mdb->pg_buf, start));
+            return Value::single(mdb_get_single(m_mdb->pg_buf, start));
         case MDB_DOUBLE:
             return Value::real(mdb_get_double(m_mdb->pg_buf, start));
         case MDB_DATETIME:
@@ -497,19 +498,24 @@ void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tab
 }
 
 JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
+    SnapshotBuilder builder(path);
+    readJetFile(path, builder, tables);
+    return builder.take();
+}
+
+void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables) {
     QFile file(path);
     openChecked(file);
     if (jetReadMode() == JetReadMode::InProcess) {
         QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-        SnapshotBuilder builder(path);
-        readJetBytes(path, bytes, tables, builder);
-        return builder.take();
+        readJetBytes(path, bytes, tables, sink);
+        return;
     }
     // libmdb trusts the file; a fault it makes on a damaged one must end the reading
     // process, not us. It reads the open file as its standard input.
-    return readInReaderProcess(file, tables, readTimeLimitMs(file.size()));
+    readInReaderProcess(file, tables, readTimeLimitMs(file.size()), sink);
 }
 
 } // namespace qrx

@@ -21,6 +21,8 @@ QString resolveJetPath(const QString& path);
 /// involved) when the file is missing, a folder, unreadable, not a Jet database,
 /// truncated or damaged.
 JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables = {});
+/// As readJetSnapshot, handing the tables and rows to `sink` as they are read.
+void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables = {});
 
 /// Reads the bytes of a Jet file through libmdb in this process, after the checks that
 /// libmdb does not make, and hands the tables (all, or those named) to the sink. Errors

@@ -120,6 +120,9 @@ void SnapshotStreamWriter::putValue(const Value& v) {
     case Value::Kind::Double:
         put(v.toDouble());
         break;
+    case Value::Kind::Single:
+        put(static_cast<float>(v.toDouble()));
+        break;
     case Value::Kind::DateTime:
         put(v.toJetDateTime().days);
         break;
@@ -191,7 +194,7 @@ JetSnapshot::Table SnapshotStreamReader::getHeader() {
     for (auto& column : header.columns) {
         column.name = getText();
         const auto kind = get<std::uint8_t>();
-        if (kind > static_cast<std::uint8_t>(Value::Kind::Text))
+        if (kind > static_cast<std::uint8_t>(Value::Kind::Single))
             throw SnapshotStreamBroken();
         column.kind = static_cast<Value::Kind>(kind);
     }
@@ -218,6 +221,8 @@ Value SnapshotStreamReader::getValue() {
         return Value::integer(get<std::int64_t>());
     case Value::Kind::Double:
         return Value::real(get<double>());
+    case Value::Kind::Single:
+        return Value::single(get<float>());
     case Value::Kind::DateTime:
         return Value::dateTime(JetDateTime{get<double>()});
     case Value::Kind::Currency:

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forecast/ColumnStore.h"
 #include "forecast/Database.h"
-#include "forecast/JetSnapshot.h"
 
 #include <QString>
 
@@ -10,22 +10,23 @@ struct sqlite3_stmt;
 
 namespace qrx {
 
-/// An in-memory SQLite copy of a Jet snapshot, on one connection. Each column is declared
-/// with a type that names its Jet kind, so that query results come back as the same
-/// Value kinds. Rows are inserted in file order, so rowid is the place in the file.
-/// After loading, the connection only reads: statements other than SELECT are refused.
+/// An SQLite connection that reads the tables of a column store in place (as virtual
+/// tables, see StoreTableModule.h). Each column is declared with a type that names its
+/// Jet kind, so that query results come back as the same Value kinds; rowid is the place
+/// in the file. The connection only reads: statements other than SELECT are refused.
 /// Not thread-safe; use from one thread at a time.
 class SqliteStore {
 public:
-    /// Loads every table and creates an SQLite index for each index of the file.
-    /// Throws DbError naming the file and the table when a table can't be loaded.
-    explicit SqliteStore(const JetSnapshot& snapshot);
+    /// Throws DbError naming the file and the table when a table can't be attached. The
+    /// store must outlive this.
+    explicit SqliteStore(const ColumnStore& store);
     ~SqliteStore();
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    /// Runs one SELECT statement; on failure returns false with SQLite's reason.
-    bool select(const QString& sql, ResultData* result, QString* reason) const;
+    /// Runs one SELECT statement, handing its rows to `sink` as they come; on failure
+    /// returns false with SQLite's reason (the sink may have had some rows by then).
+    bool select(const QString& sql, ResultSink& sink, QString* reason) const;
     /// Runs a SELECT whose one column is a rowid; gives the rowids in result order.
     bool selectRowids(const QString& sql, std::vector<qint64>* rowids, QString* reason) const;
 
@@ -33,7 +34,6 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
-    void loadTable(const JetSnapshot::Table& table, int tableNumber);
     void exec(const QString& sql, const QString& table);
     void lockDown();
     /// A single read-only statement, or nullptr with the reason.

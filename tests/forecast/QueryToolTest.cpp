@@ -1,6 +1,7 @@
 // The qrx-query command: CSV output of a query on a real file, and its failure status.
 
 #include "JetFiles.h"
+#include "support/TempDir.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -45,4 +46,19 @@ TEST(QueryToolTest, FailsWithMessageAndStatusOne) {
     const ToolRun missing = runQuery({"/nonexistent/qrx.ntw", "select 1"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("/nonexistent/qrx.ntw")) << missing.err.toStdString();
+}
+
+TEST(QueryToolTest, PrintsSinglesInTheirShortestForm) {
+    TempDir dir;
+    const QString path = dir.filePath("single.mdb");
+    jetw::Table t{
+        "t", {{"id", jetw::ColumnType::Long}, {"ratio", jetw::ColumnType::Single}}, {}, {}};
+    t.rows = {{std::int64_t(1), 0.3},
+              {std::int64_t(2), 1e-8},
+              {std::int64_t(3), jetw::Cell{}},
+              {std::int64_t(4), -2.5}};
+    qrxtest::writeFile(path, {{t}});
+    const ToolRun run = runQuery({path, "select * from t"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "id,ratio\n1,0.3\n2,1e-08\n3,\n4,-2.5\n");
 }

@@ -60,6 +60,26 @@ TEST(ValueTest, NeutralTextForms) {
     EXPECT_EQ(Value::boolean(true).toDisplayString(), QStringLiteral("true"));
 }
 
+TEST(ValueTest, SingleShowsItsShortestDigitsAndConvertsExactly) {
+    struct Case {
+        float single;
+        const char* text;
+    };
+    const Case cases[] = {{0.3f, "0.3"},     {0.1f, "0.1"},
+                          {-1.25f, "-1.25"}, {16777216.0f, "16777216"},
+                          {1e-8f, "1e-08"},  {3.4028235e38f, "3.4028235e+38"},
+                          {0.0f, "0"},       {123.456f, "123.456"}};
+    for (const Case& c : cases) {
+        const Value v = Value::single(c.single);
+        EXPECT_EQ(v.kind(), Value::Kind::Single);
+        EXPECT_EQ(v.toDisplayString(), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(v.toDouble(), double(c.single)) << c.text; // the float itself, widened
+        EXPECT_EQ(float(qrx::singleAsDecimal(c.single)), c.single) << c.text;
+    }
+    EXPECT_TRUE(Value::single(1).isNumeric());
+    EXPECT_NE(Value::single(0.5f), Value::real(0.5)); // a Single stays a Single
+}
+
 TEST(ValueTest, NumberConversions) {
     EXPECT_EQ(Value::boolean(true).toDouble(), -1.0); // Jet's True
     EXPECT_EQ(Value::currency(Currency{35000}).toDouble(), 3.5);

@@ -228,7 +228,7 @@ QString currencyText(std::int64_t v) {
         same = read.toDouble() == std::get<double>(cell);
         break;
     case ColumnType::Single:
-        same = read.toDouble() == double(static_cast<float>(std::get<double>(cell)));
+        same = read == qrx::Value::single(static_cast<float>(std::get<double>(cell)));
         break;
     case ColumnType::DateTime:
         same = read.toJetDateTime().days == std::get<DateTime>(cell).days;

@@ -25,6 +25,17 @@ TEST(GridFormat, SameRowUnderEachWindowsFormats) {
     EXPECT_EQ(cell(Value::real(12345.5), "Standard"), "12,345.50");
 }
 
+// A Single shows the digits it was written with, not those of its float.
+TEST(GridFormat, SingleValuesShowTheirOwnDigits) {
+    EXPECT_EQ(cell(Value::single(0.3f), ""), "0.3");
+    EXPECT_EQ(cell(Value::single(0.3f), "General Number"), "0.3");
+    EXPECT_EQ(cell(Value::single(1234.5f), "Standard"), "1,234.50");
+    EXPECT_EQ(cell(Value::single(0.125f), "Fixed"), "0.13"); // half away from zero
+    EXPECT_EQ(cell(Value::single(1.005f), "Fixed"), "1.01"); // as written, not 1.00499999
+    EXPECT_EQ(cell(Value::single(0.55f), "Percent"), "55.00%");
+    EXPECT_EQ(cell(Value::single(2.675f), "###0.0000"), "2.6750");
+}
+
 TEST(GridFormat, TextNullAndDates) {
     for (const char* format : {"Fixed", "Standard", "Percent", "Short Date", "###0.0000", ""})
         EXPECT_EQ(cell(Value::text("Buy"), format), "Buy") << format;

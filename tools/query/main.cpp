@@ -16,10 +16,14 @@ int main(int argc, char* argv[]) {
     }
     try {
         const auto database = qrx::Database::open(args.at(1));
-        const auto recordset = database->openQuery(args.at(2));
-        const QByteArray csv = qrxquery::toCsv(*recordset->data()).toUtf8();
-        std::fwrite(csv.constData(), 1, std::size_t(csv.size()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        // Rows go out as SQLite finds them: a whole table is never held a second time.
+        qrxquery::CsvWriter csv([](const QByteArray& chunk) {
+            return std::fwrite(chunk.constData(), 1, std::size_t(chunk.size()), stdout) ==
+                   std::size_t(chunk.size());
+        });
+        database->runQuery(args.at(2), csv);
+        const bool written = csv.finish();
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qrx-query: %s\n", e.what());
         return 1;

@@ -1,0 +1,399 @@
+#include "forecast/StoreTableModule.h"
+
+#include "core/DbError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace qrx {
+
+const char* declaredType(Value::Kind kind) {
+    switch (kind) {
+    case Value::Kind::Boolean:
+        return "BOOLEAN";
+    case Value::Kind::Integer:
+        return "INTEGER";
+    case Value::Kind::Double:
+        return "DOUBLE";
+    case Value::Kind::Single:
+        return "SINGLE";
+    case Value::Kind::Currency:
+        return "CURRENCY";
+    case Value::Kind::DateTime:
+        return "DATETIME";
+    case Value::Kind::Text:
+        return "TEXT COLLATE NOCASE"; // Jet compares and sorts text without regard to case
+    case Value::Kind::Null:
+        break;
+    }
+    return "UNREADABLE";
+}
+
+Value::Kind kindOfDeclared(const char* declared) {
+    if (!declared)
+        return Value::Kind::Null;
+    static const Value::Kind kinds[] = {Value::Kind::Boolean,  Value::Kind::Integer,
+                                        Value::Kind::Double,   Value::Kind::Single,
+                                        Value::Kind::Currency, Value::Kind::DateTime};
+    for (const Value::Kind kind : kinds)
+        if (qstricmp(declared, declaredType(kind)) == 0)
+            return kind;
+    // SQLite gives the type without its collation.
+    if (qstricmp(declared, "TEXT") == 0)
+        return Value::Kind::Text;
+    return Value::Kind::Null;
+}
+
+namespace {
+
+bool isNumberKind(Value::Kind kind) {
+    return kind != Value::Kind::Text && kind != Value::Kind::Null;
+}
+
+/// Rows of a table in the order of some key columns, then of their place in the file:
+/// the order SQLite itself gives an ORDER BY on those columns and rowid.
+struct KeyOrder {
+    std::vector<int> keys;
+    std::vector<std::uint32_t> rows; ///< built on first use
+    bool built = false;
+};
+
+/// Whether a cell reads as Null in SQLite (which turns a NaN into Null).
+bool readsAsNull(const StoredColumn& c, std::size_t row) {
+    if (c.isNull(row))
+        return true;
+    if (c.kind() == Value::Kind::Double || c.kind() == Value::Kind::DateTime)
+        return std::isnan(c.real(row));
+    if (c.kind() == Value::Kind::Single)
+        return std::isnan(c.single(row));
+    return false;
+}
+
+/// Null first, then numbers by value; text without regard to case (text keys are never
+/// searched, only carried along).
+int compareCells(const StoredColumn& c, std::size_t a, std::size_t b) {
+    const bool nullA = readsAsNull(c, a);
+    const bool nullB = readsAsNull(c, b);
+    if (nullA || nullB)
+        return int(!nullA) - int(!nullB);
+    switch (c.kind()) {
+    case Value::Kind::Integer:
+    case Value::Kind::Currency:
+        return c.integer(a) < c.integer(b) ? -1 : (c.integer(a) > c.integer(b) ? 1 : 0);
+    case Value::Kind::Text:
+        return c.text(a).compare(c.text(b), Qt::CaseInsensitive);
+    default: {
+        const double x = c.number(a);
+        const double y = c.number(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+/// What the module keeps for one connection: the store, and each table's key orders. The
+/// orders live here rather than in a table's sqlite3_vtab, which SQLite may drop and
+/// connect again, so that each is sorted once.
+struct StoreModuleData {
+    const ColumnStore* store = nullptr;
+    std::vector<std::vector<KeyOrder>> orders; ///< per table, as keyOrdersOf gives them
+};
+
+struct StoreTable : sqlite3_vtab {
+    const StoredTable* table = nullptr;
+    std::vector<KeyOrder>* ordersOfTable = nullptr;
+    std::vector<KeyOrder>& orders() const { return *ordersOfTable; }
+
+    const std::vector<std::uint32_t>& rowsInOrder(KeyOrder& order) const {
+        if (!order.built) {
+            order.rows.resize(table->rowCount);
+            for (std::size_t r = 0; r < order.rows.size(); ++r)
+                order.rows[r] = std::uint32_t(r);
+            std::stable_sort(
+                order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    for (const int k : order.keys) {
+                        const int cmp = compareCells(table->columns[std::size_t(k)], a, b);
+                        if (cmp != 0)
+                            return cmp < 0;
+                    }
+                    return false;
+                });
+            order.built = true;
+        }
+        return order.rows;
+    }
+};
+
+struct StoreCursor : sqlite3_vtab_cursor {
+    const std::uint32_t* order = nullptr; ///< nullptr: file order
+    std::size_t position = 0;
+    std::size_t end = 0;
+
+    std::size_t row() const { return order ? order[position] : position; }
+};
+
+QString quotedName(const QString& name) {
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+/// The orders an equality look-up can use: each index of the file whose first key is a
+/// number column, and the (id, Date) look-up of the market windows.
+std::vector<KeyOrder> keyOrdersOf(const StoredTable& table) {
+    std::vector<KeyOrder> orders;
+    auto add = [&](const QStringList& names) {
+        KeyOrder order;
+        for (const QString& name : names) {
+            const int c = table.columnIndex(name);
+            if (c < 0)
+                return;
+            order.keys.push_back(c);
+        }
+        if (order.keys.empty() ||
+            !isNumberKind(table.columns[std::size_t(order.keys.front())].kind()))
+            return;
+        for (const KeyOrder& known : orders)
+            if (known.keys == order.keys)
+                return;
+        orders.push_back(std::move(order));
+    };
+    add({QStringLiteral("id"), QStringLiteral("Date")});
+    for (const auto& index : table.header.indexes)
+        add(index.columns);
+    return orders;
+}
+
+int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+            char** error) {
+    auto* data = static_cast<StoreModuleData*>(aux);
+    const ColumnStore* store = data->store;
+    const std::size_t number = argc > 3 ? std::size_t(std::strtoul(argv[3], nullptr, 10)) : 0;
+    if (argc != 4 || number >= store->tables.size()) {
+        *error = sqlite3_mprintf("no such stored table");
+        return SQLITE_ERROR;
+    }
+    const StoredTable& table = *store->tables[number];
+    QStringList columns;
+    for (const auto& c : table.header.columns)
+        columns << quotedName(c.name) + QLatin1Char(' ') + QLatin1String(declaredType(c.kind));
+    const QByteArray schema =
+        QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1String(", "))).toUtf8();
+    const int rc = sqlite3_declare_vtab(db, schema.constData());
+    if (rc != SQLITE_OK)
+        return rc;
+    auto* vtab = new StoreTable();
+    vtab->table = &table;
+    vtab->ordersOfTable = &data->orders[number];
+    *out = vtab;
+    return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* vtab) {
+    delete static_cast<StoreTable*>(vtab);
+    return SQLITE_OK;
+}
+
+/// Whether the ORDER BY asks for nothing but the rows in `keys` order from its second key
+/// on (the first is fixed by the equality), then rowid; all ascending.
+bool orderFollows(const sqlite3_index_info* info, const std::vector<int>& keys,
+                  const StoredTable& table) {
+    std::vector<int> expected(keys.begin() + 1, keys.end());
+    expected.push_back(-1); // rowid
+    if (info->nOrderBy > int(expected.size()))
+        return false;
+    for (int i = 0; i < info->nOrderBy; ++i) {
+        const auto& term = info->aOrderBy[i];
+        if (term.desc || term.iColumn != expected[std::size_t(i)])
+            return false;
+        if (term.iColumn >= 0 && !isNumberKind(table.columns[std::size_t(term.iColumn)].kind()))
+            return false;
+    }
+    return true;
+}
+
+int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
+    auto* vtab = static_cast<StoreTable*>(base);
+    const double rows = double(std::max<std::size_t>(vtab->table->rowCount, 1));
+    info->idxNum = 0;
+    info->estimatedCost = rows;
+    info->estimatedRows = sqlite3_int64(rows);
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
+        info->orderByConsumed = 1; // a whole scan runs in file order
+
+    int chosen = -1;
+    int chosenConstraint = -1;
+    bool chosenOrders = false;
+    for (std::size_t o = 0; o < vtab->orders().size(); ++o) {
+        const int key = vtab->orders()[o].keys.front();
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn != key)
+                continue;
+            // Rows for several IN values come one value after another, not in order.
+            const bool orders = orderFollows(info, vtab->orders()[o].keys, *vtab->table) &&
+                                !sqlite3_vtab_in(info, i, -1);
+            if (chosen < 0 || (orders && !chosenOrders)) {
+                chosen = int(o);
+                chosenConstraint = i;
+                chosenOrders = orders;
+            }
+        }
+    }
+    if (chosen < 0)
+        return SQLITE_OK;
+    info->idxNum = chosen + 1;
+    // SQLite checks each row again (omit stays 0): the look-up compares numbers only and
+    // may give more rows than match, never fewer.
+    info->aConstraintUsage[chosenConstraint].argvIndex = 1;
+    info->estimatedCost = 20 + rows / 20;
+    info->estimatedRows = sqlite3_int64(1 + rows / 20);
+    info->orderByConsumed = chosenOrders ? 1 : 0;
+    return SQLITE_OK;
+}
+
+int openCursor(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = new StoreCursor();
+    return SQLITE_OK;
+}
+
+int closeCursor(sqlite3_vtab_cursor* cursor) {
+    delete static_cast<StoreCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = static_cast<StoreCursor*>(base);
+    auto* vtab = static_cast<StoreTable*>(base->pVtab);
+    const std::size_t rowCount = vtab->table->rowCount;
+    cursor->position = 0;
+    cursor->end = rowCount;
+    cursor->order = nullptr;
+    if (idxNum <= 0 || idxNum > int(vtab->orders().size()) || argc < 1)
+        return SQLITE_OK;
+
+    KeyOrder& order = vtab->orders()[std::size_t(idxNum - 1)];
+    const std::vector<std::uint32_t>& rows = vtab->rowsInOrder(order);
+    cursor->order = rows.data();
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) { // "= Null" is never true
+        cursor->end = 0;
+        return SQLITE_OK;
+    }
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return SQLITE_OK; // text and the like: every row, in key order, for SQLite to judge
+    const double key = sqlite3_value_double(argv[0]);
+    const StoredColumn& column = vtab->table->columns[std::size_t(order.keys.front())];
+    // Null (and NaN) cells sort first and never equal a number.
+    const auto below = [&](std::uint32_t row, double k) {
+        return readsAsNull(column, row) || column.number(row) < k;
+    };
+    const auto above = [&](double k, std::uint32_t row) {
+        return !readsAsNull(column, row) && k < column.number(row);
+    };
+    const auto first = std::lower_bound(rows.begin(), rows.end(), key, below);
+    const auto last = std::upper_bound(first, rows.end(), key, above);
+    cursor->position = std::size_t(first - rows.begin());
+    cursor->end = std::size_t(last - rows.begin());
+    return SQLITE_OK;
+}
+
+int next(sqlite3_vtab_cursor* base) {
+    ++static_cast<StoreCursor*>(base)->position;
+    return SQLITE_OK;
+}
+
+int eof(sqlite3_vtab_cursor* base) {
+    const auto* cursor = static_cast<StoreCursor*>(base);
+    return cursor->position >= cursor->end;
+}
+
+int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int i) {
+    const auto* cursor = static_cast<StoreCursor*>(base);
+    const auto* vtab = static_cast<const StoreTable*>(base->pVtab);
+    const StoredColumn& c = vtab->table->columns[std::size_t(i)];
+    const std::size_t row = cursor->row();
+    if (c.isNull(row)) {
+        sqlite3_result_null(context);
+        return SQLITE_OK;
+    }
+    switch (c.kind()) {
+    case Value::Kind::Boolean:
+        sqlite3_result_int(context, c.boolean(row) ? 1 : 0);
+        break;
+    case Value::Kind::Integer:
+        sqlite3_result_int64(context, c.integer(row));
+        break;
+    case Value::Kind::Double:
+    case Value::Kind::DateTime: // as the day count, which sorts in time order
+    case Value::Kind::Single:
+    case Value::Kind::Currency: // as a number, so that arithmetic and comparisons work
+        sqlite3_result_double(context, c.number(row));
+        break;
+    case Value::Kind::Text: {
+        const QByteArray& text = c.utf8(row);
+        // The store outlives every statement: SQLite may read the bytes where they are.
+        sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_STATIC);
+        break;
+    }
+    case Value::Kind::Null:
+        sqlite3_result_null(context);
+        break;
+    }
+    return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
+    *out = sqlite3_int64(static_cast<StoreCursor*>(base)->row()) + 1; // place in the file
+    return SQLITE_OK;
+}
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = connect;
+    m.xConnect = connect;
+    m.xBestIndex = bestIndex;
+    m.xDisconnect = disconnect;
+    m.xDestroy = disconnect;
+    m.xOpen = openCursor;
+    m.xClose = closeCursor;
+    m.xFilter = filter;
+    m.xNext = next;
+    m.xEof = eof;
+    m.xColumn = column;
+    m.xRowid = rowid;
+    return m; // no xUpdate: the tables are read-only
+}
+
+const sqlite3_module storeModule = makeModule();
+
+[[noreturn]] void refused(sqlite3* db, const ColumnStore& store, const QString& table) {
+    throw DbError(QStringLiteral("The database file \"%1\" cannot be loaded: table \"%2\": %3.")
+                      .arg(store.path, table, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+} // namespace
+
+void attachStoreTables(sqlite3* db, const ColumnStore& store) {
+    auto* data = new StoreModuleData{&store, {}};
+    for (const auto& table : store.tables)
+        data->orders.push_back(keyOrdersOf(*table));
+    // SQLite owns the data from here on and frees it with the connection (or at once when
+    // the module cannot be made).
+    const auto destroy = [](void* p) { delete static_cast<StoreModuleData*>(p); };
+    if (sqlite3_create_module_v2(db, "jet_store", &storeModule, data, destroy) != SQLITE_OK)
+        refused(db, store, QString());
+    for (std::size_t t = 0; t < store.tables.size(); ++t) {
+        const QString& name = store.tables[t]->header.name;
+        const QByteArray sql = QStringLiteral("CREATE VIRTUAL TABLE %1 USING jet_store(%2)")
+                                   .arg(quotedName(name))
+                                   .arg(t)
+                                   .toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            refused(db, store, name);
+    }
+}
+
+} // namespace qrx
