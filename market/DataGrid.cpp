@@ -4,6 +4,7 @@
 #include "forecast/DataSource.h"
 #include "marketsession/ClipboardText.h"
 #include "widgets/Twips.h"
+#include "widgets/WidestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,11 +26,6 @@ namespace qrx {
 namespace {
 
 constexpr int kDefaultColumnTwips = 1000;
-
-// Every row up to this count is measured when the columns are fitted; a longer result is
-// measured at its first and last rows only (half each), where its widest dates and totals
-// lie, so that a refill stays quick.
-constexpr int kFullyMeasuredRows = 6000;
 
 // Set before the header text of the column that the chart shows.
 const QString kChartMark = QStringLiteral("\u25CF ");
@@ -232,20 +228,8 @@ int DataGrid::fittedColumnPixels(int column) const {
     const int margin =
         m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
     const QFontMetrics metrics(m_view->font());
-    const int rows = m_model->rowCount();
-    int widest = 0;
-    auto measure = [&](int row) {
-        widest = std::max(widest, metrics.horizontalAdvance(m_model->displayText(row, column)));
-    };
-    if (rows <= kFullyMeasuredRows) {
-        for (int row = 0; row < rows; ++row)
-            measure(row);
-    } else {
-        for (int row = 0; row < kFullyMeasuredRows / 2; ++row) {
-            measure(row);
-            measure(rows - 1 - row);
-        }
-    }
+    const int widest = widestTextPixels(metrics, m_model->rowCount(),
+                                        [&](int row) { return m_model->displayText(row, column); });
     const int cells = widest > 0 ? widest + 2 * margin + 1 : 0;
     const int header = m_view->horizontalHeader()->isVisible() ? m_header->neededWidth(column) : 0;
     return std::max(cells, header);

@@ -1,0 +1,42 @@
+#include "widgets/WidestText.h"
+
+#include <QFontMetrics>
+#include <QSet>
+#include <algorithm>
+
+namespace qrx {
+
+namespace {
+
+/// Whether every digit of the font takes the same advance, as tabular figures do: then
+/// texts that differ only in their digits are equally wide, and one of them stands for all.
+bool hasTabularDigits(const QFontMetrics& metrics) {
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    return true;
+}
+
+QString withDigitsAsZero(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            c = QLatin1Char('0');
+    return text;
+}
+
+} // namespace
+
+int widestTextPixels(const QFontMetrics& metrics, int count,
+                     const std::function<QString(int)>& textAt) {
+    const bool tabular = hasTabularDigits(metrics);
+    QSet<QString> shapes; // texts that may differ in width; the rest are copies of them
+    for (int i = 0; i < count; ++i)
+        shapes.insert(tabular ? withDigitsAsZero(textAt(i)) : textAt(i));
+    int widest = 0;
+    for (const QString& text : shapes)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+} // namespace qrx
