@@ -49,6 +49,16 @@ public:
     /// The text of a cell exactly as the grid shows it.
     QString displayText(int row, int column) const;
 
+    /// Some of a column's cell texts, among them, for every cell, one at least as wide in
+    /// any font whose digits are all equally wide: what fitting the column needs to measure.
+    /// Under a named number format a text's shape follows only from its sign and the count
+    /// of integer digits after rounding, and rounding never gives a smaller magnitude more
+    /// digits, so per sign and binary exponent only the number of largest magnitude is
+    /// formatted; a Short Date's shape follows from its year, its month and whether its day
+    /// has one digit. Text, General Number and unformatted columns give every cell's text,
+    /// as does a model with its own formatter.
+    QStringList widthCandidateTexts(int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,6 +76,7 @@ private:
     std::vector<Column> m_shown;
     std::vector<int> m_resultColumn; ///< per shown column: index in the result, or -1
     GridValueFormatter m_formatter;
+    bool m_defaultFormatter = true; ///< whether cells show as formatGridValue writes them
     QLocale m_locale;
 };
 
