@@ -4,9 +4,10 @@
 #include "forecast/DataSource.h"
 #include "marketsession/GridFormatter.h"
 
-#include <QSet>
+#include <bit>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace qrx {
 
@@ -167,12 +168,14 @@ QStringList GridTableModel::widthCandidateTexts(int column) const {
         return texts;
     const GridFormat format = gridFormatByName(m_shown[column].numberFormat);
     const int source = m_resultColumn[column];
-    if (!m_defaultFormatter || !hasDigitShapedTexts(format) || source < 0) {
+    if (!m_defaultFormatter || source < 0) {
         texts.reserve(rows);
         for (int row = 0; row < rows; ++row)
             texts.push_back(displayText(row, column));
         return texts;
     }
+    if (!hasDigitShapedTexts(format))
+        return distinctValueTexts(format, source);
     std::map<std::int64_t, ShapeBucket> buckets;
     bool hasEmpty = false;
     for (const auto& cells : m_data->rows) {
@@ -200,6 +203,47 @@ QStringList GridTableModel::widthCandidateTexts(int column) const {
         texts.push_back(QString());
     for (const auto& [key, bucket] : buckets)
         texts.push_back(formatGridValue(*bucket.cell, format, m_locale));
+    return texts;
+}
+
+// Equal values show equal texts, so each distinct value of the column is formatted once
+// (running totals repeat a value over many rows).
+QStringList GridTableModel::distinctValueTexts(GridFormat format, int source) const {
+    QStringList texts;
+    std::set<std::pair<Value::Kind, std::uint64_t>> seen;
+    bool hasEmpty = false;
+    for (const auto& cells : m_data->rows) {
+        if (source >= static_cast<int>(cells.size())) {
+            hasEmpty = true;
+            continue;
+        }
+        const Value& cell = cells[source];
+        std::uint64_t bits = 0;
+        switch (cell.kind()) {
+        case Value::Kind::Null:
+            hasEmpty = true;
+            continue;
+        case Value::Kind::Text:
+            texts.push_back(cell.toText());
+            continue;
+        case Value::Kind::Integer:
+            bits = static_cast<std::uint64_t>(cell.toInteger());
+            break;
+        case Value::Kind::Currency:
+            bits = static_cast<std::uint64_t>(cell.toCurrency().tenThousandths);
+            break;
+        case Value::Kind::Boolean:
+        case Value::Kind::Double:
+        case Value::Kind::DateTime:
+        case Value::Kind::Single:
+            bits = std::bit_cast<std::uint64_t>(cell.toDouble()); // each exact
+            break;
+        }
+        if (seen.insert({cell.kind(), bits}).second)
+            texts.push_back(formatGridValue(cell, format, m_locale));
+    }
+    if (hasEmpty)
+        texts.push_back(QString());
     return texts;
 }
 

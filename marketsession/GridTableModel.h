@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextFormats.h"
 #include "forecast/DataSource.h"
 
 #include <QAbstractTableModel>
@@ -55,8 +56,8 @@ public:
     /// of integer digits after rounding, and rounding never gives a smaller magnitude more
     /// digits, so per sign and binary exponent only the number of largest magnitude is
     /// formatted; a Short Date's shape follows from its year, its month and whether its day
-    /// has one digit. Text, General Number and unformatted columns give every cell's text,
-    /// as does a model with its own formatter.
+    /// has one digit. Text, General Number and unformatted columns give the text of every
+    /// distinct value; a model with its own formatter gives every cell's text.
     QStringList widthCandidateTexts(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -69,6 +70,7 @@ private:
     void refill();
     void resolveColumns();
     bool usesResultColumns() const;
+    QStringList distinctValueTexts(GridFormat format, int source) const;
 
     QPointer<DataSource> m_source;
     std::shared_ptr<const ResultData> m_data;

@@ -178,6 +178,8 @@ TEST(GridTableModel, WidthCandidatesHoldEveryWidestCellShape) {
     for (double number : numbers)
         rows.push_back({Value::real(number)});
     rows.push_back({Value::integer(99999)});
+    rows.push_back({Value::integer(99999)});
+    rows.push_back({Value::real(-999.994)});
     rows.push_back({Value::single(9.995f)});
     rows.push_back({Value::currency(Currency{-99999950})});
     rows.push_back({Value()});
