@@ -8,10 +8,6 @@
 
 namespace qrx {
 
-namespace {
-
-enum class GridFormat { Plain, ShortDate, Fixed, Standard, Percent, GeneralNumber, FourDecimals };
-
 GridFormat gridFormatByName(const QString& name) {
     const QString key = name.trimmed();
     const auto is = [&](const char* n) {
@@ -31,6 +27,8 @@ GridFormat gridFormatByName(const QString& name) {
         return GridFormat::FourDecimals;
     return GridFormat::Plain;
 }
+
+namespace {
 
 QString groupDigits(const QString& digits, const QString& separator) {
     QString grouped;
@@ -129,7 +127,10 @@ QString formatGeneralNumber(double value, const QLocale& locale) {
 }
 
 QString formatGridValue(const Value& value, const QString& numberFormat, const QLocale& locale) {
-    const GridFormat format = gridFormatByName(numberFormat);
+    return formatGridValue(value, gridFormatByName(numberFormat), locale);
+}
+
+QString formatGridValue(const Value& value, GridFormat format, const QLocale& locale) {
     switch (value.kind()) {
     case Value::Kind::Null:
         return QString();

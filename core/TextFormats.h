@@ -50,4 +50,14 @@ QString formatGeneralNumber(double value, const QLocale& locale);
 /// "Short Date" is read as a Jet day count; a date under a number format as its day count.
 QString formatGridValue(const Value& value, const QString& numberFormat, const QLocale& locale);
 
+/// The grid's named number formats, for callers that format a whole column: the name is
+/// matched once, not once per cell.
+enum class GridFormat { Plain, ShortDate, Fixed, Standard, Percent, GeneralNumber, FourDecimals };
+
+/// The format a name stands for, as formatGridValue reads it (any case; Plain for none).
+GridFormat gridFormatByName(const QString& name);
+
+/// As formatGridValue, with the format already resolved.
+QString formatGridValue(const Value& value, GridFormat format, const QLocale& locale);
+
 } // namespace qrx

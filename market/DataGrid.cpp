@@ -228,8 +228,16 @@ int DataGrid::fittedColumnPixels(int column) const {
     const int margin =
         m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
     const QFontMetrics metrics(m_view->font());
-    const int widest = widestTextPixels(metrics, m_model->rowCount(),
-                                        [&](int row) { return m_model->displayText(row, column); });
+    // The model's candidates stand for every cell only where digits are equally wide.
+    int widest = 0;
+    if (hasTabularDigits(metrics)) {
+        const QStringList texts = m_model->widthCandidateTexts(column);
+        widest = widestTextPixels(metrics, static_cast<int>(texts.size()),
+                                  [&](int i) { return texts[i]; });
+    } else {
+        widest = widestTextPixels(metrics, m_model->rowCount(),
+                                  [&](int row) { return m_model->displayText(row, column); });
+    }
     const int cells = widest > 0 ? widest + 2 * margin + 1 : 0;
     const int header = m_view->horizontalHeader()->isVisible() ? m_header->neededWidth(column) : 0;
     return std::max(cells, header);

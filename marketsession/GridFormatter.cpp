@@ -5,7 +5,7 @@
 namespace qrx {
 
 GridValueFormatter defaultGridFormatter() {
-    return &formatGridValue;
+    return static_cast<QString (*)(const Value&, const QString&, const QLocale&)>(&formatGridValue);
 }
 
 } // namespace qrx

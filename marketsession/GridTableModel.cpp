@@ -1,7 +1,13 @@
 #include "marketsession/GridTableModel.h"
 
+#include "core/TextFormats.h"
 #include "forecast/DataSource.h"
 #include "marketsession/GridFormatter.h"
+
+#include <bit>
+#include <cmath>
+#include <map>
+#include <set>
 
 namespace qrx {
 
@@ -48,6 +54,7 @@ void GridTableModel::setNumberFormat(int column, const QString& numberFormat) {
 void GridTableModel::setFormatter(GridValueFormatter formatter) {
     beginResetModel();
     m_formatter = std::move(formatter);
+    m_defaultFormatter = false;
     endResetModel();
 }
 
@@ -103,6 +110,141 @@ QString GridTableModel::displayText(int row, int column) const {
     if (source < 0 || source >= static_cast<int>(cells.size()))
         return {};
     return m_formatter(cells[source], m_shown[column].numberFormat, m_locale);
+}
+
+namespace {
+
+bool hasDigitShapedTexts(GridFormat format) {
+    switch (format) {
+    case GridFormat::ShortDate:
+    case GridFormat::Fixed:
+    case GridFormat::Standard:
+    case GridFormat::Percent:
+    case GridFormat::FourDecimals:
+        return true;
+    case GridFormat::Plain:
+    case GridFormat::GeneralNumber:
+        break;
+    }
+    return false;
+}
+
+// The number a named format rounds, as formatGridValue takes it from the value.
+double shownNumber(const Value& value) {
+    return value.kind() == Value::Kind::Single ? singleAsDecimal(float(value.toDouble()))
+                                               : value.toDouble();
+}
+
+QDate shownDate(const Value& value) {
+    return value.kind() == Value::Kind::DateTime ? value.toDate()
+                                                 : JetDateTime{shownNumber(value)}.date();
+}
+
+// Cells whose texts differ at most in their digits (and so in no width, when digits are
+// equally wide) share a key; the kept cell of each key has the widest text of its cells.
+struct ShapeBucket {
+    const Value* cell = nullptr;
+    double magnitude = 0;
+};
+
+std::int64_t shapeKey(const Value& value, GridFormat format) {
+    if (format == GridFormat::ShortDate) {
+        const QDate date = shownDate(value);
+        if (!date.isValid())
+            return 0;
+        return (std::int64_t(date.year()) * 100 + date.month()) * 2 + (date.day() < 10 ? 1 : 0);
+    }
+    const double number = shownNumber(value);
+    // ilogb gives zero, infinity and NaN exponents of their own.
+    return std::int64_t(std::ilogb(number)) * 2 + (std::signbit(number) ? 1 : 0);
+}
+
+} // namespace
+
+QStringList GridTableModel::widthCandidateTexts(int column) const {
+    QStringList texts;
+    const int rows = rowCount();
+    if (column < 0 || column >= columnCount())
+        return texts;
+    const GridFormat format = gridFormatByName(m_shown[column].numberFormat);
+    const int source = m_resultColumn[column];
+    if (!m_defaultFormatter || source < 0) {
+        texts.reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            texts.push_back(displayText(row, column));
+        return texts;
+    }
+    if (!hasDigitShapedTexts(format))
+        return distinctValueTexts(format, source);
+    std::map<std::int64_t, ShapeBucket> buckets;
+    bool hasEmpty = false;
+    for (const auto& cells : m_data->rows) {
+        if (source >= static_cast<int>(cells.size())) {
+            hasEmpty = true;
+            continue;
+        }
+        const Value& cell = cells[source];
+        switch (cell.kind()) {
+        case Value::Kind::Null:
+            hasEmpty = true;
+            continue;
+        case Value::Kind::Text:
+            texts.push_back(cell.toText());
+            continue;
+        default:
+            break;
+        }
+        ShapeBucket& bucket = buckets[shapeKey(cell, format)];
+        const double magnitude = format == GridFormat::ShortDate ? 0 : std::fabs(shownNumber(cell));
+        if (!bucket.cell || magnitude > bucket.magnitude)
+            bucket = {&cell, magnitude};
+    }
+    if (hasEmpty)
+        texts.push_back(QString());
+    for (const auto& [key, bucket] : buckets)
+        texts.push_back(formatGridValue(*bucket.cell, format, m_locale));
+    return texts;
+}
+
+// Equal values show equal texts, so each distinct value of the column is formatted once
+// (running totals repeat a value over many rows).
+QStringList GridTableModel::distinctValueTexts(GridFormat format, int source) const {
+    QStringList texts;
+    std::set<std::pair<Value::Kind, std::uint64_t>> seen;
+    bool hasEmpty = false;
+    for (const auto& cells : m_data->rows) {
+        if (source >= static_cast<int>(cells.size())) {
+            hasEmpty = true;
+            continue;
+        }
+        const Value& cell = cells[source];
+        std::uint64_t bits = 0;
+        switch (cell.kind()) {
+        case Value::Kind::Null:
+            hasEmpty = true;
+            continue;
+        case Value::Kind::Text:
+            texts.push_back(cell.toText());
+            continue;
+        case Value::Kind::Integer:
+            bits = static_cast<std::uint64_t>(cell.toInteger());
+            break;
+        case Value::Kind::Currency:
+            bits = static_cast<std::uint64_t>(cell.toCurrency().tenThousandths);
+            break;
+        case Value::Kind::Boolean:
+        case Value::Kind::Double:
+        case Value::Kind::DateTime:
+        case Value::Kind::Single:
+            bits = std::bit_cast<std::uint64_t>(cell.toDouble()); // each exact
+            break;
+        }
+        if (seen.insert({cell.kind(), bits}).second)
+            texts.push_back(formatGridValue(cell, format, m_locale));
+    }
+    if (hasEmpty)
+        texts.push_back(QString());
+    return texts;
 }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {

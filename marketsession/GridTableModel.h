@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextFormats.h"
 #include "forecast/DataSource.h"
 
 #include <QAbstractTableModel>
@@ -49,6 +50,16 @@ public:
     /// The text of a cell exactly as the grid shows it.
     QString displayText(int row, int column) const;
 
+    /// Some of a column's cell texts, among them, for every cell, one at least as wide in
+    /// any font whose digits are all equally wide: what fitting the column needs to measure.
+    /// Under a named number format a text's shape follows only from its sign and the count
+    /// of integer digits after rounding, and rounding never gives a smaller magnitude more
+    /// digits, so per sign and binary exponent only the number of largest magnitude is
+    /// formatted; a Short Date's shape follows from its year, its month and whether its day
+    /// has one digit. Text, General Number and unformatted columns give the text of every
+    /// distinct value; a model with its own formatter gives every cell's text.
+    QStringList widthCandidateTexts(int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -59,6 +70,7 @@ private:
     void refill();
     void resolveColumns();
     bool usesResultColumns() const;
+    QStringList distinctValueTexts(GridFormat format, int source) const;
 
     QPointer<DataSource> m_source;
     std::shared_ptr<const ResultData> m_data;
@@ -66,6 +78,7 @@ private:
     std::vector<Column> m_shown;
     std::vector<int> m_resultColumn; ///< per shown column: index in the result, or -1
     GridValueFormatter m_formatter;
+    bool m_defaultFormatter = true; ///< whether cells show as formatGridValue writes them
     QLocale m_locale;
 };
 

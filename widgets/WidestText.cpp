@@ -8,16 +8,6 @@ namespace qrx {
 
 namespace {
 
-/// Whether every digit of the font takes the same advance, as tabular figures do: then
-/// texts that differ only in their digits are equally wide, and one of them stands for all.
-bool hasTabularDigits(const QFontMetrics& metrics) {
-    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char digit = '1'; digit <= '9'; ++digit)
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
-            return false;
-    return true;
-}
-
 QString withDigitsAsZero(QString text) {
     for (QChar& c : text)
         if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
@@ -26,6 +16,14 @@ QString withDigitsAsZero(QString text) {
 }
 
 } // namespace
+
+bool hasTabularDigits(const QFontMetrics& metrics) {
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    return true;
+}
 
 int widestTextPixels(const QFontMetrics& metrics, int count,
                      const std::function<QString(int)>& textAt) {

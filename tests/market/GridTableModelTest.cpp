@@ -4,8 +4,10 @@
 #include "forecast/DataSource.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qrx;
 
@@ -149,4 +151,69 @@ TEST(GridTableModel, AFormatSetLaterOutlivesTheNextRefill) {
     source.setRecordset(recordset(kQueryColumns, {statisticsRow()}));
     EXPECT_EQ(model.numberFormat(gridColumn("Close")), "###0.0000");
     EXPECT_EQ(model.displayText(0, gridColumn("Close")), "1.5000");
+}
+
+namespace {
+
+QString digitsAsZero(QString text) {
+    for (QChar& c : text)
+        if (c.isDigit())
+            c = QLatin1Char('0');
+    return text;
+}
+
+} // namespace
+
+// Fitting a column measures only its candidate texts, so they must hold the widest shape of
+// every cell: each longest text's shape (its digits aside) is among the candidates, and
+// every candidate is a text the column shows.
+TEST(GridTableModel, WidthCandidatesHoldEveryWidestCellShape) {
+    const char* formats[] = {"Fixed",      "standard",       "Percent", "###0.0000",
+                             "Short Date", "General Number", ""};
+    std::vector<std::vector<Value>> rows;
+    const double numbers[] = {9.995,   -9.995,   9.994,   999.995,  -999.994, 999.994,
+                              0.004,   -0.004,   -0.006,  0.0,      -0.0,     1e6 - 0.005,
+                              -1e6,    123456.7, 0.99995, 0.099995, 9.99995,  -0.00004,
+                              35627.0, 35612.5,  36000.0, 12.0,     7.0,      1.0 / 3};
+    for (double number : numbers)
+        rows.push_back({Value::real(number)});
+    rows.push_back({Value::integer(99999)});
+    rows.push_back({Value::integer(99999)});
+    rows.push_back({Value::real(-999.994)});
+    rows.push_back({Value::single(9.995f)});
+    rows.push_back({Value::currency(Currency{-99999950})});
+    rows.push_back({Value()});
+    rows.push_back({Value::text("n/a")});
+    rows.push_back({Value::real(std::numeric_limits<double>::infinity())});
+    for (const QDate date : {QDate(1997, 7, 18), QDate(1997, 7, 8), QDate(1997, 12, 3),
+                             QDate(1997, 12, 31), QDate(1997, 1, 5), QDate(2003, 10, 10),
+                             QDate(2003, 9, 9), QDate(1999, 11, 30), QDate(2000, 2, 1)})
+        rows.push_back({Value::dateTime(JetDateTime::fromDate(date))});
+
+    for (const char* localeName : {"en_US", "de_DE", "fr_FR", "en_GB", "ja_JP"}) {
+        for (const char* format : formats) {
+            SCOPED_TRACE(std::string(localeName) + " " + format);
+            DataSource source;
+            GridTableModel model;
+            model.setLocale(QLocale(localeName));
+            model.setColumns({{"Value", "Value", format, Qt::AlignRight}});
+            model.setDataSource(&source);
+            source.setRecordset(recordset({"Value"}, rows));
+
+            QSet<QString> all;
+            qsizetype longest = 0;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                all.insert(model.displayText(row, 0));
+                longest = std::max(longest, model.displayText(row, 0).size());
+            }
+            QSet<QString> candidateShapes;
+            for (const QString& text : model.widthCandidateTexts(0)) {
+                EXPECT_TRUE(all.contains(text)) << text.toStdString();
+                candidateShapes.insert(digitsAsZero(text));
+            }
+            for (const QString& text : all)
+                if (text.size() == longest)
+                    EXPECT_TRUE(candidateShapes.contains(digitsAsZero(text))) << text.toStdString();
+        }
+    }
 }
