@@ -10,10 +10,33 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qrx {
+
+/// The arguments of the market window benchmarks: FILE [--repeat N].
+struct BenchArguments {
+    QString file;
+    int repeat = 5;
+};
+
+/// The arguments, or nothing after printing the usage of `command`.
+inline std::optional<BenchArguments> benchArguments(int argc, char* argv[], const char* command) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::fprintf(stderr, "usage: %s FILE [--repeat N]\n", command);
+        return std::nullopt;
+    }
+    BenchArguments arguments{QString::fromLocal8Bit(argv[1])};
+    if (argc >= 4 && std::strcmp(argv[2], "--repeat") == 0)
+        arguments.repeat = std::max(1, std::atoi(argv[3]));
+    return arguments;
+}
 
 /// Opens the session on the file, as the start-up does, with AppFolder its folder; the
 /// market windows shown afterwards read it.

@@ -91,14 +91,11 @@ Timing timeInstrument(MarketWindow& window, const Instrument& instrument, int re
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: qrx-bench-cycle FILE [--repeat N]\n");
+    const auto arguments = benchArguments(argc, argv, "qrx-bench-cycle");
+    if (!arguments)
         return 2;
-    }
-    const QString file = QString::fromLocal8Bit(argv[1]);
-    int repeat = 5;
-    if (argc >= 4 && std::strcmp(argv[2], "--repeat") == 0)
-        repeat = std::max(1, std::atoi(argv[3]));
+    const QString file = arguments->file;
+    const int repeat = arguments->repeat;
 
     registerLegacyFontSubstitutes();
     try {

@@ -166,14 +166,11 @@ void printSummary(const char* what, const std::vector<Timing>& timings, double T
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: qrx-bench-signals FILE [--repeat N]\n");
+    const auto arguments = benchArguments(argc, argv, "qrx-bench-signals");
+    if (!arguments)
         return 2;
-    }
-    const QString file = QString::fromLocal8Bit(argv[1]);
-    int repeat = 5;
-    if (argc >= 4 && std::strcmp(argv[2], "--repeat") == 0)
-        repeat = std::max(1, std::atoi(argv[3]));
+    const QString file = arguments->file;
+    const int repeat = arguments->repeat;
 
     registerLegacyFontSubstitutes();
     try {

@@ -50,17 +50,6 @@ namespace {
 // The clock is set to the file's newest date, so that no notice appears.
 const QDate kNewest(2024, 3, 13);
 
-/// Peak resident memory of this process, in KiB.
-long peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 /// Notes the first paint of the widget with a given object name (or the given widget).
 class PaintWatch : public QObject {
 public:
@@ -100,6 +89,7 @@ qint64 processorTimeNs(qint64 pid) {
     return total;
 }
 
+/// Peak resident memory of a process, in KiB.
 long peakKiBOf(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -228,7 +218,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         waitForPaint(watch);
         ms = timer.nsecsElapsed() / 1e6;
     }
-    std::printf("%.3f %ld %.3f\n", ms, peakKiB(), builtMs);
+    std::printf("%.3f %ld %.3f\n", ms, peakKiBOf(QCoreApplication::applicationPid()), builtMs);
     return 0;
 }
 
