@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -86,11 +87,11 @@ double median(std::vector<double> samples) {
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
-Timing runOnce(qrx::Graph& graph, const History& history, qrx::ChartKind kind) {
-    graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Blank));
+/// Times `build` on a blanked chart, then drawing it (draw mode 2 and a grab).
+Timing timeBuildAndDraw(qrx::Graph& graph, const std::function<void()>& build) {
     QElapsedTimer timer;
     timer.start();
-    buildChart(graph, history, kind);
+    build();
     const qint64 built = timer.nsecsElapsed();
     graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Draw));
     const QImage image = graph.grab().toImage();
@@ -100,21 +101,17 @@ Timing runOnce(qrx::Graph& graph, const History& history, qrx::ChartKind kind) {
     return {built / 1e6, (drawn - built) / 1e6};
 }
 
+Timing runOnce(qrx::Graph& graph, const History& history, qrx::ChartKind kind) {
+    graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Blank));
+    return timeBuildAndDraw(graph, [&] { buildChart(graph, history, kind); });
+}
+
 // The whole net-profit chart of one instrument as the refresh cycle makes it: the rows read
 // from Data1 by plotNetProfit, then draw mode 2 and a grab.
 Timing runNetProfitOnce(qrx::Graph& graph, qrx::MarketSession& market) {
     graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Blank));
     market.statisticsSource().recordset()->moveFirst();
-    QElapsedTimer timer;
-    timer.start();
-    market.plotNetProfit(16, graph, QLocale::c());
-    const qint64 built = timer.nsecsElapsed();
-    graph.setProperty(ChartProperty::DrawMode, int(qrx::ChartDrawMode::Draw));
-    const QImage image = graph.grab().toImage();
-    const qint64 drawn = timer.nsecsElapsed();
-    if (image.isNull() || graph.isBlank())
-        std::fprintf(stderr, "chart was not drawn\n");
-    return {built / 1e6, (drawn - built) / 1e6};
+    return timeBuildAndDraw(graph, [&] { market.plotNetProfit(16, graph, QLocale::c()); });
 }
 
 void timeNetProfitRoutine(qrx::Graph& graph, int count, int runs) {
