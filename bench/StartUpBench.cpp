@@ -195,7 +195,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         timer.start();
         auto session = qrx::ForecastSession::open(folder + QStringLiteral("/QRX.ntw"));
         session->readVersionNumber();
-        if (!qrx::newestForecastDate(session->statistics()))
+        if (!qrx::newestForecastDate(*session->database()))
             return 1;
         ms = timer.nsecsElapsed() / 1e6;
     } else {

@@ -2,11 +2,13 @@
 
 #include "core/DbError.h"
 #include "core/Value.h"
+#include "forecast/ReadRequest.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qrx {
@@ -135,8 +137,8 @@ private:
     int m_nextListenerId = 1;
 };
 
-/// A Jet database file, opened read-only whatever the caller asks: its tables are
-/// read once into an in-memory SQLite database, and the file is closed again.
+/// A Jet database file, opened read-only whatever the caller asks: its tables are read
+/// once into memory, where SQLite queries them, and the file is closed again.
 class Database : public std::enable_shared_from_this<Database> {
 public:
     struct IndexInfo {
@@ -149,6 +151,13 @@ public:
     /// Opens the file; throws DbError naming the file when it is missing, unreadable,
     /// not a Jet database, or damaged.
     static std::shared_ptr<Database> open(const QString& path);
+    /// Opens the file reading only the tables named (and, when asked, the greatest value
+    /// of one column of another table, without its rows); the other tables are described
+    /// now and read, from the file's bytes as they were at the opening, when first used:
+    /// by a query, or by opening or seeking in them. Throws as open() does; a table read
+    /// later throws DbError naming the file from the call that uses it.
+    static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
+                                                const std::optional<ColumnName>& greatestOf);
 
     /// As open(), but shares one loaded copy per file while the file is unchanged on disk.
     static std::shared_ptr<Database> openShared(const QString& path);
@@ -161,6 +170,15 @@ public:
     QStringList tableNames() const;                      ///< user tables, as named in the file
     QStringList columnNames(const QString& table) const; ///< throws when the table is absent
     std::vector<IndexInfo> indexes(const QString& table) const;
+
+    /// Whether every table's rows are read (always, but after openPartly).
+    bool allTablesRead() const;
+    /// Reads the tables not read yet; throws DbError naming the file when it can't.
+    void readAllTables() const;
+    /// The greatest value of a column in index order (compareValues), Null when no row holds
+    /// one; found without reading the table when the opening found it. Throws DbError when
+    /// there is no such table or column.
+    Value greatestValue(const QString& table, const QString& column) const;
 
     /// The whole table, in file order; throws when it is absent.
     std::shared_ptr<Recordset> openTable(const QString& table, Recordset::Kind kind) const;

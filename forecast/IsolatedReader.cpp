@@ -53,7 +53,7 @@ QString defaultReaderPath() {
 }
 
 /// The whole command line of the reading program for this file.
-std::vector<QByteArray> readerCommand(const QString& path, const QStringList& tables,
+std::vector<QByteArray> readerCommand(const QString& path, const ReadRequest& request,
                                       int timeLimitMs) {
     QStringList leading;
     QString program;
@@ -70,8 +70,13 @@ std::vector<QByteArray> readerCommand(const QString& path, const QStringList& ta
     QStringList arguments = leading;
     arguments << QStringLiteral("--name") << path << QStringLiteral("--cpu-seconds")
               << QString::number(cpuSeconds);
-    if (!tables.isEmpty())
-        arguments << QStringLiteral("--tables") << tables.join(QLatin1Char(','));
+    if (!request.tables.isEmpty())
+        arguments << QStringLiteral("--tables") << request.tables.join(QLatin1Char(','));
+    if (request.describeOthers)
+        arguments << QStringLiteral("--describe-others");
+    if (request.greatestOf)
+        arguments << QStringLiteral("--greatest")
+                  << request.greatestOf->table + QLatin1Char('.') + request.greatestOf->column;
     std::vector<QByteArray> command{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         command.push_back(argument.toLocal8Bit());
@@ -184,19 +189,20 @@ QString readerExecutable() {
 
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs) {
     SnapshotBuilder builder(file.fileName());
-    readInReaderProcess(file, tables, timeLimitMs, builder);
+    ReadRequest request;
+    request.tables = tables;
+    readInReaderProcess(file.handle(), file.fileName(), request, timeLimitMs, builder);
     return builder.take();
 }
 
-void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs,
-                         SnapshotSink& sink) {
-    const QString path = file.fileName();
-    const std::vector<QByteArray> command = readerCommand(path, tables, timeLimitMs);
+void readInReaderProcess(int input, const QString& path, const ReadRequest& request,
+                         int timeLimitMs, SnapshotSink& sink) {
+    const std::vector<QByteArray> command = readerCommand(path, request, timeLimitMs);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         unreadable(path, QStringLiteral("no pipe to a reading process: %1").arg(errorText(errno)));
     pid_t pid = 0;
-    const int started = startReader(command, file.handle(), fds[1], &pid);
+    const int started = startReader(command, input, fds[1], &pid);
     ::close(fds[1]);
     if (started != 0) {
         ::close(fds[0]);

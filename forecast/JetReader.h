@@ -1,11 +1,14 @@
 #pragma once
 
+#include "forecast/FileImage.h"
 #include "forecast/JetSnapshot.h"
+#include "forecast/ReadRequest.h"
 #include "forecast/SnapshotStream.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qrx {
 
@@ -24,10 +27,16 @@ JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables = {})
 /// As readJetSnapshot, handing the tables and rows to `sink` as they are read.
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables = {});
 
+/// The bytes of a Jet file as they are now, held so that later reads of it see them
+/// whatever happens to the file. Throws DbError as readJetFile does for the path.
+std::shared_ptr<const FileImage> copyJetFile(const QString& path);
+/// Reads from the held bytes what the request asks, where readJetFile would read.
+void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink);
+
 /// Reads the bytes of a Jet file through libmdb in this process, after the checks that
-/// libmdb does not make, and hands the tables (all, or those named) to the sink. Errors
-/// name the file as `path`. This is what the reading process runs.
-void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tables,
+/// libmdb does not make, and hands the sink what the request asks. Errors name the file
+/// as `path`. This is what the reading process runs.
+void readJetBytes(const QString& path, const QByteArray& bytes, const ReadRequest& request,
                   SnapshotSink& sink);
 
 } // namespace qrx

@@ -49,13 +49,27 @@ void ForecastStartUp::openSession() {
     }
 }
 
+bool ForecastStartUp::readRestOfForecast() {
+    const auto& session = appState().session;
+    if (!session)
+        return true; // nothing open to read from: the market window reports that itself
+    try {
+        session->readAll();
+    } catch (...) {
+        NoticeWindow::showModal(Notice::Network);
+        endProgramNow(kMissingFileStatus);
+        return false;
+    }
+    return true;
+}
+
 bool ForecastStartUp::checkForecastDate() {
     std::optional<qint16> age;
     try {
         const auto& session = appState().session;
         if (!session)
             throw DbError(QStringLiteral("The forecast file is not open."));
-        if (const auto newest = newestForecastDate(session->statistics()))
+        if (const auto newest = newestForecastDate(*session->database()))
             age = forecastAgeDays(*newest, today());
     } catch (...) {
     }

@@ -19,6 +19,12 @@ public:
     /// end the program at once, with endStatus().
     bool checkForecastDate();
 
+    /// Reads the statistics and advice that the start-up left for the first market window.
+    /// Returns true when they are read (or were already); on failure it shows the
+    /// missing-file notice, ends the program and returns false, as when the file can't be
+    /// opened at start-up.
+    static bool readRestOfForecast();
+
     /// The exit status for a false checkForecastDate.
     int endStatus() const { return m_endStatus; }
 
