@@ -503,15 +503,40 @@ std::shared_ptr<Database> Database::open(const QString& path) {
 
 std::shared_ptr<Database> Database::openPartly(const QString& path, const QStringList& tables,
                                                const std::optional<ColumnName>& greatestOf) {
-    auto impl = std::make_unique<Impl>();
-    impl->path = resolveJetPath(path);
-    impl->image = copyJetFile(impl->path);
-    ReadRequest request;
-    request.tables = tables;
-    request.describeOthers = true;
-    request.greatestOf = greatestOf;
+    return startOpeningPartly(path, tables, greatestOf)->finish();
+}
+
+std::unique_ptr<DatabaseOpening>
+Database::startOpeningPartly(const QString& path, const QStringList& tables,
+                             const std::optional<ColumnName>& greatestOf) {
+    std::unique_ptr<DatabaseOpening> opening(new DatabaseOpening);
+    opening->m_impl = std::make_unique<Impl>();
+    Impl& impl = *opening->m_impl;
+    try {
+        impl.path = resolveJetPath(path);
+        opening->m_path = impl.path;
+        impl.image = copyJetFile(impl.path);
+        ReadRequest request;
+        request.tables = tables;
+        request.describeOthers = true;
+        request.greatestOf = greatestOf;
+        opening->m_read = std::make_unique<StartedRead>(impl.image, std::move(request));
+    } catch (...) {
+        opening->m_failure = std::current_exception();
+    }
+    return opening;
+}
+
+DatabaseOpening::~DatabaseOpening() = default;
+
+std::shared_ptr<Database> DatabaseOpening::finish() {
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (!m_impl)
+        throw DbError(QStringLiteral("The opening of \"%1\" was finished already.").arg(m_path));
+    std::unique_ptr<Database::Impl> impl = std::move(m_impl);
     OpeningSink sink(*impl);
-    readJetImage(*impl->image, request, sink);
+    m_read->finish(sink);
     impl->store = sink.take();
     if (impl->unread.empty())
         impl->image.reset();

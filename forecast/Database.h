@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace qrx {
 
 class Database;
+class DatabaseOpening;
+class StartedRead;
 
 /// The rows a result set moves over: a query's result, or a table where it is stored.
 /// Never changes once made.
@@ -158,6 +161,12 @@ public:
     /// later throws DbError naming the file from the call that uses it.
     static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
                                                 const std::optional<ColumnName>& greatestOf);
+    /// openPartly started ahead of need: the file's bytes are taken now and the reading
+    /// process starts; DatabaseOpening::finish gives the database, or throws what
+    /// openPartly would have. Never throws itself.
+    static std::unique_ptr<DatabaseOpening>
+    startOpeningPartly(const QString& path, const QStringList& tables,
+                       const std::optional<ColumnName>& greatestOf);
 
     /// As open(), but shares one loaded copy per file while the file is unchanged on disk.
     static std::shared_ptr<Database> openShared(const QString& path);
@@ -191,8 +200,31 @@ public:
     struct Impl;
 
 private:
+    friend class DatabaseOpening;
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+};
+
+/// A partial opening under way (Database::startOpeningPartly).
+class DatabaseOpening {
+public:
+    ~DatabaseOpening();
+    DatabaseOpening(const DatabaseOpening&) = delete;
+    DatabaseOpening& operator=(const DatabaseOpening&) = delete;
+
+    QString path() const { return m_path; } ///< as resolved
+    /// Waits for the reading and gives the database; throws DbError as openPartly does.
+    /// Once only.
+    std::shared_ptr<Database> finish();
+
+private:
+    friend class Database;
+    DatabaseOpening() = default;
+
+    QString m_path;
+    std::unique_ptr<Database::Impl> m_impl;
+    std::unique_ptr<StartedRead> m_read;
+    std::exception_ptr m_failure;
 };
 
 /// The engine's default workspace: a place to open databases.

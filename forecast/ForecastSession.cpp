@@ -28,10 +28,17 @@ const QString kAdvice = QStringLiteral("advice");
 } // namespace
 
 std::shared_ptr<ForecastSession> ForecastSession::open(const QString& path) {
+    return open(*startOpening(path));
+}
+
+std::unique_ptr<DatabaseOpening> ForecastSession::startOpening(const QString& path) {
+    return Database::startOpeningPartly(path, {QStringLiteral("IDname"), QStringLiteral("Version")},
+                                        ColumnName{kStatistics, kForecastDateColumn});
+}
+
+std::shared_ptr<ForecastSession> ForecastSession::open(DatabaseOpening& opening) {
     std::shared_ptr<ForecastSession> session(new ForecastSession);
-    session->m_database =
-        Database::openPartly(path, {QStringLiteral("IDname"), QStringLiteral("Version")},
-                             ColumnName{kStatistics, kForecastDateColumn});
+    session->m_database = opening.finish();
     const Database& db = *session->m_database;
     // Read later, but they must be there now, as when they were opened at once.
     db.columnNames(kStatistics);

@@ -30,6 +30,10 @@ public:
     /// "IDIDX" the names table's current index. Throws DbError naming the file and the
     /// table or index that failed.
     static std::shared_ptr<ForecastSession> open(const QString& path);
+    /// The opening above started ahead of need: the reading process starts now, and
+    /// open(opening) waits for it. Never throws itself.
+    static std::unique_ptr<DatabaseOpening> startOpening(const QString& path);
+    static std::shared_ptr<ForecastSession> open(DatabaseOpening& opening);
 
     std::shared_ptr<Database> database() const { return m_database; }
     /// Reads the statistics and advice now; throws DbError naming the file when it can't.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qrx {
 
@@ -36,6 +37,32 @@ QString readerExecutable();
 /// DbError the reading itself raised arrives with its message.
 void readInReaderProcess(int input, const QString& path, const ReadRequest& request,
                          int timeLimitMs, SnapshotSink& sink);
+/// A reading process started ahead of need: it reads while this program does other work,
+/// and its answer is taken later. The time limit counts from the start.
+class ReaderRun {
+public:
+    /// Starts the reading program as readInReaderProcess does; throws DbError naming the
+    /// file when it can't be started.
+    static std::unique_ptr<ReaderRun> start(int input, const QString& path,
+                                            const ReadRequest& request, int timeLimitMs);
+    /// Ends a reader whose answer was never taken.
+    ~ReaderRun();
+    ReaderRun(const ReaderRun&) = delete;
+    ReaderRun& operator=(const ReaderRun&) = delete;
+
+    /// Takes the answer, once, as readInReaderProcess does.
+    void receive(SnapshotSink& sink);
+
+private:
+    ReaderRun(QString path, int pid, int pipe, int timeLimitMs);
+
+    QString m_path;
+    int m_pid;
+    int m_pipe; ///< -1 once the answer is taken
+    int m_timeLimitMs;
+    long long m_deadlineNs; ///< steady clock
+};
+
 /// The open file's tables (all when `tables` is empty) read as above into a snapshot.
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs);
 

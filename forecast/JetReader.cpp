@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 // mdbtools 1.0.0 includes glib inside its extern "C" block, which breaks C++ templates in
 // glib's headers unless glib has been included first.
@@ -585,6 +586,34 @@ void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSi
     }
     readInReaderProcess(image.descriptor(), image.path(), request, readTimeLimitMs(image.size()),
                         sink);
+}
+
+StartedRead::StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request)
+    : m_image(std::move(image)), m_request(std::move(request)) {
+    if (jetReadMode() == JetReadMode::InProcess)
+        return; // read in finish(), where faults are to be seen
+    try {
+        m_run = ReaderRun::start(m_image->descriptor(), m_image->path(), m_request,
+                                 readTimeLimitMs(m_image->size()));
+    } catch (...) {
+        m_startFailure = std::current_exception();
+    }
+}
+
+StartedRead::~StartedRead() = default;
+
+void StartedRead::finish(SnapshotSink& sink) {
+    if (std::exchange(m_finished, true))
+        throw DbError(
+            QStringLiteral("The database file \"%1\" was read already.").arg(m_image->path()));
+    if (m_startFailure)
+        std::rethrow_exception(m_startFailure);
+    if (m_run) {
+        const std::unique_ptr<ReaderRun> run = std::move(m_run);
+        run->receive(sink);
+        return;
+    }
+    readJetBytes(m_image->path(), m_image->bytes(), m_request, sink);
 }
 
 } // namespace qrx

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 
 namespace qrx {
@@ -32,6 +33,28 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
 std::shared_ptr<const FileImage> copyJetFile(const QString& path);
 /// Reads from the held bytes what the request asks, where readJetFile would read.
 void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink);
+
+class ReaderRun;
+
+/// A read of held bytes started ahead of need: the reading process reads while this
+/// program does other work. Whatever goes wrong, starting included, is thrown by finish().
+class StartedRead {
+public:
+    StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request);
+    ~StartedRead();
+    StartedRead(const StartedRead&) = delete;
+    StartedRead& operator=(const StartedRead&) = delete;
+
+    /// Hands the sink what the read gives, once; throws DbError as readJetImage does.
+    void finish(SnapshotSink& sink);
+
+private:
+    std::shared_ptr<const FileImage> m_image;
+    ReadRequest m_request;
+    std::unique_ptr<ReaderRun> m_run; ///< none when reading in this process
+    std::exception_ptr m_startFailure;
+    bool m_finished = false;
+};
 
 /// Reads the bytes of a Jet file through libmdb in this process, after the checks that
 /// libmdb does not make, and hands the sink what the request asks. Errors name the file

@@ -11,6 +11,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -40,13 +41,23 @@ void ForecastStartUp::openSession() {
     // Resolved once for the run: every market window reads this file's snapshot, the one
     // whose version and date the start-up checks.
     appState().forecastFile = findForecastFile(appState().appFolder);
-    auto session = ForecastSession::open(appState().forecastFile);
+    // Taken over when it reads that same file; a reading started on another is dropped.
+    const std::shared_ptr<DatabaseOpening> ahead = std::move(appState().forecastOpening);
+    const auto session = ahead && ahead->path() == appState().forecastFile
+                             ? ForecastSession::open(*ahead)
+                             : ForecastSession::open(appState().forecastFile);
     const Value versionNumber = session->readVersionNumber();
     appState().session = session;
     if (namesOtherVersion(versionNumber)) {
         // The hourglass stays while this notice is up.
         NoticeWindow::showModal(Notice::NetworkNew);
     }
+}
+
+void ForecastStartUp::startReadingAhead(const QString& executableFolder) {
+    const QString appFolder =
+        appFolderFrom(QDir::toNativeSeparators(executableFolder), QDir::separator());
+    appState().forecastOpening = ForecastSession::startOpening(findForecastFile(appFolder));
 }
 
 bool ForecastStartUp::readRestOfForecast() {
