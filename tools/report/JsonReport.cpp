@@ -43,12 +43,12 @@ QString fourDecimals(double value) {
     }
 }
 
-// Differences of stored numbers carry binary noise (0.30000000000000004); fifteen
-// significant digits are what a double holds of a decimal number.
+// Differences of stored numbers carry binary noise (30.11 - 25.71 is 4.400000000000006);
+// twelve significant digits drop it and keep every digit a net profit is written with.
 QString figure(double value) {
     if (!std::isfinite(value))
         return kNull;
-    return QString::number(value == 0 ? 0.0 : value, 'g', 15);
+    return QString::number(value == 0 ? 0.0 : value, 'g', 12);
 }
 
 QString levelsObject(const InstrumentReport& report) {
