@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -259,6 +261,35 @@ TEST_F(ReportCommand, JsonFiguresAndAnUnreadableInstrument) {
     EXPECT_TRUE(board.out.contains(" 2  US$-JPY"));
     EXPECT_TRUE(board.out.contains("12  US$-CHF"));
     EXPECT_FALSE(board.out.contains("GBP-US$"));
+}
+
+// The board at a terminal: util-linux's script gives the report a pseudo-terminal as its
+// standard output. The colour codes wrap the signal alone, so the columns still line up.
+TEST_F(ReportCommand, BoardColoursTheSignalAtATerminal) {
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "no script command to give the report a terminal";
+    // The locale goes to the report alone: a shell given one it lacks warns at the terminal.
+    const QString command = QStringLiteral("env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 '%1' '%2' 13 4")
+                                .arg(QStringLiteral(QRX_REPORT_PATH), m_path);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("SHELL", "/bin/sh");
+    environment.remove("NO_COLOR");
+    process.setProcessEnvironment(environment);
+    process.start(script, {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    QString atTerminal = QString::fromUtf8(process.readAllStandardOutput());
+    atTerminal.remove('\r');
+
+    EXPECT_TRUE(atTerminal.contains(" 4  NZ$-US$     \x1b[31mSELL\x1b[0m    1997-07-17"))
+        << atTerminal.toStdString();
+    EXPECT_TRUE(atTerminal.contains("13  Coca Cola   \x1b[34mBUY\x1b[0m     1997-07-18"))
+        << atTerminal.toStdString();
+    QString plain = atTerminal;
+    plain.remove(QRegularExpression("\x1b\\[[0-9]+m"));
+    EXPECT_EQ(plain, runReport({m_path, "13", "4"}).out);
 }
 
 TEST_F(ReportCommand, VersionAndOneOutputForm) {
