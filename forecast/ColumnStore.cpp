@@ -1,10 +1,9 @@
 #include "forecast/ColumnStore.h"
 
-#include <sys/mman.h>
-
 #include "core/DbError.h"
 
 #include <cmath>
+#include <sys/mman.h>
 
 namespace qrx {
 
