@@ -17,8 +17,10 @@
 // Every run is a process of its own, so that each starts cold in memory and its peak is its
 // own; the figures are medians.
 //
-// Usage: qrx-bench-startup [--runs N] [--folder DIR]
-//   DIR receives QRX.ntw (the large demo file); a temporary folder by default.
+// Usage: qrx-bench-startup [--runs N] [--folder DIR] [--program DIR]
+//   --folder DIR receives QRX.ntw (the large demo file); a temporary folder by default.
+//   --program DIR holds the quorax, qrx-reader and QUORAX.hlp to time as whole processes
+//   (an older build, say); this program's folder by default.
 
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
@@ -211,8 +213,7 @@ bool runUntilSettled(const QString& program, const QStringList& arguments, Settl
 
 /// A folder that holds a copy of the program, the programs it starts and its help file,
 /// beside which the forecast file is written: the program reads the file next to itself.
-bool prepareProgramFolder(const QString& folder) {
-    const QString bin = QCoreApplication::applicationDirPath();
+bool prepareProgramFolder(const QString& folder, const QString& bin) {
     for (const QString& name :
          {QStringLiteral("quorax"), QStringLiteral("qrx-reader"), QStringLiteral("QUORAX.hlp")}) {
         const QString from = bin + QLatin1Char('/') + name;
@@ -321,11 +322,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     int runs = 7;
     QString folder;
+    QString programSource = QCoreApplication::applicationDirPath();
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--folder") == 0)
             folder = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--program") == 0)
+            programSource = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir temp;
     if (folder.isEmpty())
@@ -344,7 +348,7 @@ int main(int argc, char* argv[]) {
     options.newest = QDate::currentDate();
     forecastwriter::writeForecast(programDir.filePath(QStringLiteral("QRX.ntw")),
                                   forecastwriter::generateDemo(options));
-    if (!prepareProgramFolder(programDir.path())) {
+    if (!prepareProgramFolder(programDir.path(), programSource)) {
         std::fprintf(stderr, "could not copy the program next to the forecast file\n");
         return 1;
     }
