@@ -114,15 +114,20 @@ qint64 processorTimeNs(qint64 pid) {
     return total;
 }
 
-/// Peak resident memory of a process, in KiB.
-long peakKiBOf(qint64 pid) {
+/// A figure in KiB from a process's status ("VmHWM:", say), or -1.
+long statusKiBOf(qint64 pid, const QByteArray& field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+/// Peak resident memory of a process, in KiB.
+long peakKiBOf(qint64 pid) {
+    return statusKiBOf(pid, "VmHWM:");
 }
 
 /// The size of the anonymous memory files a process holds open, in KiB: memory it holds
@@ -145,13 +150,7 @@ long memoryFilesKiBOf(qint64 pid) {
 /// The memory a process has that no other shares (its heap and stacks, not the program
 /// and libraries it maps), in KiB: for a helper process, what it adds to its parent's.
 long privateKiBOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').first().toLong();
-    return -1;
+    return statusKiBOf(pid, "RssAnon:");
 }
 
 struct Settled {

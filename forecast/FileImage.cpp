@@ -18,29 +18,6 @@ namespace {
                       .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-/// Copies with plain reads and writes, for kernels that refuse sendfile between the two.
-bool copyByReading(int from, int to, off_t offset) {
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::pread(from, chunk, sizeof chunk, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, chunk + done, std::size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
-        offset += n;
-    }
-}
-
 /// Copies the whole of `from` into `to`; false with errno set when it can't.
 bool copyWhole(int from, int to) {
     off_t offset = 0;
@@ -52,9 +29,7 @@ bool copyWhole(int from, int to) {
             return true;
         if (errno == EINTR)
             continue;
-        if ((errno == EINVAL || errno == ENOSYS) && offset == 0)
-            return copyByReading(from, to, 0);
-        return false;
+        return false; // every kernel with memory files copies into them this way
     }
 }
 
