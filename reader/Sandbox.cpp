@@ -33,7 +33,7 @@ constexpr bool kSanitized = false;
 /// Room in the address space beyond what is mapped at the lock-down (the file's bytes,
 /// the libraries, ICU's data): libmdb's pages and tables, the stream's buffer, and a
 /// table's decoded values. A file that claims enormous sizes runs into it and ends.
-constexpr std::uint64_t kBaseRoom = std::uint64_t(512) << 20;
+constexpr std::uint64_t kBaseRoom = std::uint64_t(256) << 20;
 constexpr std::uint64_t kRoomPerInputByte = 4;
 
 /// The calls the reading makes once the file's bytes are in memory, let through whatever
@@ -49,20 +49,36 @@ const int kAllowed[] = {
 /// What a sanitized build needs besides: the leak check at exit stops the threads with a
 /// helper thread (a clone that shares memory: never a new process) that attaches with
 /// ptrace, after listing them in /proc/self/task (opened read-only); reports are
-/// symbolized from /proc/self/maps. A build for the product has none of this.
+/// symbolized from /proc/self/maps; its check that memory is readable writes it to a pipe
+/// of its own. A build for the product has none of this.
 const int kAllowedSanitized[] = {
-    SCMP_SYS(ptrace),       SCMP_SYS(wait4),
-    SCMP_SYS(prctl),        SCMP_SYS(getdents64),
-    SCMP_SYS(sched_yield),  SCMP_SYS(sigaltstack),
-    SCMP_SYS(rt_sigaction), SCMP_SYS(fstat),
-    SCMP_SYS(newfstatat),   SCMP_SYS(lseek),
-    SCMP_SYS(getppid),      SCMP_SYS(readlink),
-    SCMP_SYS(nanosleep),    SCMP_SYS(clock_nanosleep),
-    SCMP_SYS(pread64),      SCMP_SYS(pipe),
-    SCMP_SYS(pipe2),        SCMP_SYS(read),
-    SCMP_SYS(readv),        SCMP_SYS(sched_getaffinity),
-    SCMP_SYS(getrlimit),    SCMP_SYS(prlimit64),
-    SCMP_SYS(uname),        SCMP_SYS(getpgid),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(wait4),
+    SCMP_SYS(prctl),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(getdents),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(lseek),
+    SCMP_SYS(getppid),
+    SCMP_SYS(readlink),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(pread64),
+    SCMP_SYS(pipe),
+    SCMP_SYS(pipe2),
+    SCMP_SYS(read),
+    SCMP_SYS(readv),
+    SCMP_SYS(write),
+    SCMP_SYS(writev),
+    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(getrlimit),
+    SCMP_SYS(prlimit64),
+    SCMP_SYS(uname),
+    SCMP_SYS(getpgid),
 };
 
 QString errnoText(const char* what, int error) {
@@ -103,10 +119,13 @@ public:
             allow(call);
         // Reading standard input (a pipe is read whole before); writing the stream and
         // messages to standard error, and to nothing else.
-        allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, STDIN_FILENO));
-        for (const int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
-            allow(call, SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO));
-            allow(call, SCMP_A0(SCMP_CMP_EQ, STDERR_FILENO));
+        // (A sanitized build reads and writes other descriptors besides: see below.)
+        if (!kSanitized) {
+            allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, STDIN_FILENO));
+            for (const int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
+                allow(call, SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO));
+                allow(call, SCMP_A0(SCMP_CMP_EQ, STDERR_FILENO));
+            }
         }
         // Memory is never made executable: code a crafted file brings can't be run. A
         // library that would compile code at run time falls back on interpreting it.

@@ -9,6 +9,7 @@
 #include "tools/demo/DemoForecast.h"
 
 #include <QProcess>
+#include <QtEndian>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -224,6 +225,39 @@ TEST(IsolatedReader, OnceLockedDownTheReaderEndsAtAnyForbiddenAttempt) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
             << attempt << ": wait status " << status;
     }
+}
+
+/// A copy of an Access 97 file whose user tables claim two billion indexes, each table's
+/// definition continuing on its own page for ever: libmdb allocates an index after
+/// another until something stops it.
+QString writeFileClaimingEndlessIndexes(const TempDir& dir) {
+    QFile source(qrxtest::realFile("testV1997.mdb"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    constexpr int pageSize = 2048;
+    for (const int page : {29, 50, 54}) { // the user tables' definitions
+        char* definition = bytes.data() + page * pageSize;
+        EXPECT_EQ(definition[0], 2) << "page " << page << " is not a table definition";
+        qToLittleEndian<quint32>(quint32(page), definition + 4); // the next page: itself
+        qToLittleEndian<quint32>(0x7fffffff, definition + 27);   // the number of indexes
+    }
+    const QString path = dir.filePath(QStringLiteral("QRX.ntw"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+TEST(IsolatedReader, AFileClaimingEndlessTablesRunsIntoTheReadersLimits) {
+    const TempDir dir;
+    const QString path = writeFileClaimingEndlessIndexes(dir);
+    // A sanitized reader has no address-space limit (its shadow memory is terabytes): a
+    // short time limit stops it instead.
+    const QString message = readError(path, kSanitized ? 2000 : 60000);
+    EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" is damaged").arg(path)))
+        << message.toStdString();
+    if (!kSanitized) // out of memory long before the time is up
+        EXPECT_FALSE(message.contains(QLatin1String("longer than"))) << message.toStdString();
 }
 
 TEST(IsolatedReader, TheReaderRefusesArgumentsItDoesNotKnow) {
