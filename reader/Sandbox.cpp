@@ -129,11 +129,11 @@ public:
         }
         // Memory is never made executable: code a crafted file brings can't be run. A
         // library that would compile code at run time falls back on interpreting it.
-        const scmp_datum_t notExecutable = PROT_EXEC;
-        allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, notExecutable, 0));
-        allow(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, notExecutable, 0));
-        refuse(SCMP_SYS(mmap), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, notExecutable, PROT_EXEC));
-        refuse(SCMP_SYS(mprotect), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, notExecutable, PROT_EXEC));
+        const scmp_datum_t executable = PROT_EXEC;
+        allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, executable, 0));
+        allow(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, executable, 0));
+        refuse(SCMP_SYS(mmap), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, executable, PROT_EXEC));
+        refuse(SCMP_SYS(mprotect), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, executable, PROT_EXEC));
         // glib and stdio ask whether standard error is a terminal: it is not.
         refuse(SCMP_SYS(ioctl), ENOTTY);
         // abort() and raise() signal this process only; no other process can be signalled.
