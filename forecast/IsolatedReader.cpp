@@ -285,6 +285,14 @@ void ReaderRun::receive(SnapshotSink& sink) {
     case Outcome::Broken:
         break;
     }
+    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        unreadable(path, QStringLiteral("the reading process tried what its sandbox forbids "
+                                        "and was stopped (signal %1)")
+                             .arg(SIGSYS));
+    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        unreadable(path, QStringLiteral("reading it took more processor time than the %1 s "
+                                        "allowed")
+                             .arg((timeLimitMs + 999) / 1000 + 1));
     if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
         unreadable(
             path,

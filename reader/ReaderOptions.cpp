@@ -6,8 +6,12 @@ std::optional<ReaderOptions> parseReaderOptions(const QStringList& arguments, QS
     ReaderOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--self-test-sandbox")) {
-            options.selfTestSandbox = true;
+        if (argument.startsWith(QLatin1String("--self-test-sandbox="))) {
+            options.selfTestSandbox = forbiddenAttemptNamed(argument.section(QLatin1Char('='), 1));
+            if (!options.selfTestSandbox) {
+                *error = QStringLiteral("unknown attempt in \"%1\"").arg(argument);
+                return std::nullopt;
+            }
             continue;
         }
         if (argument == QLatin1String("--describe-others")) {

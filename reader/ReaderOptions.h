@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forecast/ReadRequest.h"
+#include "reader/Sandbox.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,13 +17,14 @@ namespace qrx::reader {
 /// read to the tables named (in any case; names holding a comma cannot be asked for);
 /// --describe-others describes the other tables without their rows; --greatest sends the
 /// greatest value of one column (Jet names hold no dot); --cpu-seconds is the processor
-/// time the process may take at most. The hidden
-/// --self-test-sandbox locks down, then tries what the lock-down forbids and reports.
+/// time the process may take at most. The hidden --self-test-sandbox=WHAT locks down,
+/// then tries what the lock-down forbids (WHAT names it: see forbiddenAttemptNamed); the
+/// lock-down is meant to end the process then.
 struct ReaderOptions {
     QString name = QStringLiteral("(standard input)");
     ReadRequest request;
     int cpuSeconds = 60;
-    bool selfTestSandbox = false;
+    std::optional<ForbiddenAttempt> selfTestSandbox;
 };
 
 /// The options, or nothing with `error` set when the arguments are not understood.

@@ -2,34 +2,21 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
-#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <netinet/in.h>
-#include <sched.h>
+#include <seccomp.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qrx::reader {
 
 namespace {
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "the reading process's system-call filter knows x86-64 and AArch64 only"
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -43,112 +30,60 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-/// The calls the reading makes once the file's bytes are in memory: reading standard
-/// input, writing the stream (and a message to standard error), memory for glib, Qt and
-/// the C++ library, futexes for their locks, ending.
-const long kAllowed[] = {
-    SYS_read,     SYS_write,         SYS_readv,        SYS_writev,         SYS_close,
-    SYS_brk,      SYS_mmap,          SYS_munmap,       SYS_mremap,         SYS_madvise,
-    SYS_mprotect, SYS_futex,         SYS_rt_sigreturn, SYS_rt_sigprocmask, SYS_getpid,
-    SYS_gettid,   SYS_clock_gettime, SYS_getrandom,    SYS_exit,           SYS_exit_group,
+/// Room in the address space beyond what is mapped at the lock-down (the file's bytes,
+/// the libraries, ICU's data): libmdb's pages and tables, the stream's buffer, and a
+/// table's decoded values. A file that claims enormous sizes runs into it and ends.
+constexpr std::uint64_t kBaseRoom = std::uint64_t(256) << 20;
+constexpr std::uint64_t kRoomPerInputByte = 4;
+
+/// The calls the reading makes once the file's bytes are in memory, let through whatever
+/// their arguments: memory for glib, Qt and the C++ library (mapping and protecting are
+/// checked below), futexes for their locks, the clock, randomness for hash seeds, ending.
+const int kAllowed[] = {
+    SCMP_SYS(close),   SCMP_SYS(brk),        SCMP_SYS(munmap),        SCMP_SYS(mremap),
+    SCMP_SYS(madvise), SCMP_SYS(futex),      SCMP_SYS(rt_sigreturn),  SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(getpid),  SCMP_SYS(gettid),     SCMP_SYS(clock_gettime), SCMP_SYS(getrandom),
+    SCMP_SYS(exit),    SCMP_SYS(exit_group),
 };
 
-class FilterBuilder {
-public:
-    FilterBuilder() {
-        load(offsetof(seccomp_data, arch));
-        jumpIfEqual(kArchitecture, 1, 0);
-        ret(SECCOMP_RET_KILL_PROCESS); // another call table: the numbers mean other calls
-        load(offsetof(seccomp_data, nr));
-#if defined(__x86_64__)
-        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
-        refuse();
-#endif
-    }
-    /// Lets the call through (the number is loaded).
-    void allow(long call) {
-        jumpIfEqual(std::uint32_t(call), 0, 1);
-        ret(SECCOMP_RET_ALLOW);
-    }
-    /// Lets the call through when its argument equals the value (compared in full).
-    void allowWithArgument(long call, int argument, std::uint64_t value) {
-        const std::uint32_t low = argumentOffset(argument);
-        jumpIfEqual(std::uint32_t(call), 0, 7);        // not the call: past the rule
-        load(low);                                     // +1
-        jumpIfEqual(std::uint32_t(value), 0, 2);       // +2, other low half: to +5
-        load(low + 4);                                 // +3
-        jumpIfEqual(std::uint32_t(value >> 32), 2, 0); // +4, equal: to +7
-        load(offsetof(seccomp_data, nr));              // +5
-        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JA | BPF_K, 1, 0, 0)); // +6, past the rule
-        ret(SECCOMP_RET_ALLOW);                                        // +7
-    }
-    /// Lets the call through when its argument, masked, equals the value.
-    void allowWithMasked(long call, int argument, std::uint32_t mask, std::uint32_t value) {
-        jumpIfEqual(std::uint32_t(call), 0, 6);                      // not the call: past the rule
-        load(argumentOffset(argument));                              // +1
-        m_code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, mask)); // +2
-        jumpIfEqual(value, 1, 0);                                    // +3, equal: to +5
-        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JA | BPF_K, 1, 0, 0)); // +4, to +6
-        ret(SECCOMP_RET_ALLOW);                                        // +5
-        load(offsetof(seccomp_data, nr));                              // +6
-    }
-    std::vector<sock_filter> finish() {
-        refuse();
-        return std::move(m_code);
-    }
-
-private:
-    void load(std::uint32_t offset) {
-        m_code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
-    }
-    void jumpIfEqual(std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse) {
-        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, ifTrue, ifFalse));
-    }
-    static std::uint32_t argumentOffset(int argument) { // the low half, on little-endian
-        return offsetof(seccomp_data, args) + 8 * std::uint32_t(argument);
-    }
-    void ret(std::uint32_t action) {
-        m_code.push_back(BPF_STMT(BPF_RET | BPF_K, action));
-    }
-    void refuse() {
-        ret(SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA));
-    }
-
-    std::vector<sock_filter> m_code;
+/// What a sanitized build needs besides: the leak check at exit stops the threads with a
+/// helper thread (a clone that shares memory: never a new process) that attaches with
+/// ptrace, after listing them in /proc/self/task (opened read-only); reports are
+/// symbolized from /proc/self/maps; its check that memory is readable writes it to a pipe
+/// of its own. A build for the product has none of this.
+const int kAllowedSanitized[] = {
+    SCMP_SYS(ptrace),
+    SCMP_SYS(wait4),
+    SCMP_SYS(prctl),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(getdents),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(lseek),
+    SCMP_SYS(getppid),
+    SCMP_SYS(readlink),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(pread64),
+    SCMP_SYS(pipe),
+    SCMP_SYS(pipe2),
+    SCMP_SYS(read),
+    SCMP_SYS(readv),
+    SCMP_SYS(write),
+    SCMP_SYS(writev),
+    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(getrlimit),
+    SCMP_SYS(prlimit64),
+    SCMP_SYS(uname),
+    SCMP_SYS(getpgid),
 };
 
-std::vector<sock_filter> buildFilter() {
-    FilterBuilder filter;
-    for (const long call : kAllowed)
-        filter.allow(call);
-    // abort() and raise() signal this process only; no other process can be signalled.
-    filter.allowWithArgument(SYS_tgkill, 0, std::uint64_t(::getpid()));
-    filter.allowWithArgument(SYS_kill, 0, std::uint64_t(::getpid()));
-    if (kSanitized) {
-        // The sanitizer runtime's leak check at exit stops the threads with a helper
-        // thread (a clone that shares memory: never a new process) that attaches with
-        // ptrace, after listing them in /proc/self/task (opened read-only); its check of
-        // a vtable's memory writes it to a pipe. A build for the product has none of this.
-        filter.allowWithMasked(SYS_clone, 0, CLONE_VM, CLONE_VM);
-        filter.allowWithMasked(SYS_openat, 2, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY);
-#ifdef SYS_open
-        filter.allowWithMasked(SYS_open, 1, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY);
-#endif
-#ifdef SYS_getdents
-        filter.allow(SYS_getdents);
-#endif
-        for (const long call :
-             {SYS_ptrace, SYS_wait4, SYS_prctl, SYS_getdents64, SYS_sched_yield, SYS_sigaltstack,
-              SYS_rt_sigaction, SYS_fstat, SYS_newfstatat, SYS_lseek, SYS_getppid, SYS_readlink,
-              SYS_nanosleep, SYS_clock_nanosleep, SYS_pread64, SYS_pipe, SYS_pipe2})
-            filter.allow(call);
-    }
-    return filter.finish();
-}
-
-QString errnoText(const char* what) {
+QString errnoText(const char* what, int error) {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
+                                        QString::fromLocal8Bit(std::strerror(error)));
 }
 
 bool setLimit(int resource, rlim_t soft, rlim_t hard) {
@@ -156,75 +91,167 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard) {
     return ::setrlimit(resource, &limit) == 0;
 }
 
-void writeText(int output, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(output, data, left);
-        if (n <= 0)
-            return;
-        data += n;
-        left -= std::size_t(n);
-    }
+/// The address space mapped now, in bytes; 0 when it cannot be known.
+std::uint64_t mappedNow() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * std::uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-/// Writes "<what>: refused" or "<what>: ALLOWED"; true when refused.
-bool report(int output, const char* what, bool refused) {
-    writeText(output, std::string(what) + (refused ? ": refused\n" : ": ALLOWED\n"));
-    return refused;
+/// The seccomp filter, built and loaded; 0 or a negative errno value.
+class Filter {
+public:
+    Filter() : m_context(seccomp_init(SCMP_ACT_KILL_PROCESS)) {}
+    ~Filter() { seccomp_release(m_context); }
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    int build() {
+        if (!m_context)
+            return -ENOMEM;
+        // A call by another architecture's numbers means another call: end.
+        add(seccomp_attr_set(m_context, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS));
+        for (const int call : kAllowed)
+            allow(call);
+        // Reading standard input (a pipe is read whole before); writing the stream and
+        // messages to standard error, and to nothing else.
+        // (A sanitized build reads and writes other descriptors besides: see below.)
+        if (!kSanitized) {
+            allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, STDIN_FILENO));
+            for (const int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
+                allow(call, SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO));
+                allow(call, SCMP_A0(SCMP_CMP_EQ, STDERR_FILENO));
+            }
+        }
+        // Memory is never made executable: code a crafted file brings can't be run. A
+        // library that would compile code at run time falls back on interpreting it.
+        const scmp_datum_t executable = PROT_EXEC;
+        allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, executable, 0));
+        allow(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, executable, 0));
+        refuse(SCMP_SYS(mmap), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, executable, PROT_EXEC));
+        refuse(SCMP_SYS(mprotect), EPERM, SCMP_A2(SCMP_CMP_MASKED_EQ, executable, PROT_EXEC));
+        // glib and stdio ask whether standard error is a terminal: it is not.
+        refuse(SCMP_SYS(ioctl), ENOTTY);
+        // abort() and raise() signal this process only; no other process can be signalled.
+        const auto self = scmp_datum_t(::getpid());
+        allow(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, self));
+        allow(SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, self));
+        if (kSanitized)
+            allowSanitizer();
+        if (m_failure == 0)
+            m_failure = seccomp_load(m_context);
+        return m_failure;
+    }
+
+private:
+    void allowSanitizer() {
+        for (const int call : kAllowedSanitized)
+            allow(call);
+        allow(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_VM, CLONE_VM));
+        const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC;
+        allow(SCMP_SYS(openat), SCMP_A2(SCMP_CMP_MASKED_EQ, writing, O_RDONLY));
+        allow(SCMP_SYS(open), SCMP_A1(SCMP_CMP_MASKED_EQ, writing, O_RDONLY));
+    }
+    template <typename... Conditions> void allow(int call, Conditions... conditions) {
+        add(seccomp_rule_add(m_context, SCMP_ACT_ALLOW, call, sizeof...(conditions),
+                             conditions...));
+    }
+    template <typename... Conditions> void refuse(int call, int error, Conditions... conditions) {
+        add(seccomp_rule_add(m_context, SCMP_ACT_ERRNO(std::uint32_t(error)), call,
+                             sizeof...(conditions), conditions...));
+    }
+    void add(int result) {
+        if (m_failure == 0 && result < 0)
+            m_failure = result;
+    }
+
+    scmp_filter_ctx m_context;
+    int m_failure = 0;
+};
+
+void writeText(int output, const std::string& text) {
+    [[maybe_unused]] const ssize_t n = ::write(output, text.data(), text.size());
 }
 
 } // namespace
 
-QString lockDown(int cpuSeconds) {
+QString lockDown(int cpuSeconds, std::uint64_t inputBytes) {
     // A write the file-size limit stops fails (EFBIG) instead of ending the process, so
     // that a message to a standard error that is a file costs the message only.
     std::signal(SIGXFSZ, SIG_IGN);
     if (!setLimit(RLIMIT_FSIZE, 0, 0))
-        return errnoText("RLIMIT_FSIZE");
+        return errnoText("RLIMIT_FSIZE", errno);
     if (!setLimit(RLIMIT_NPROC, 0, 0))
-        return errnoText("RLIMIT_NPROC");
+        return errnoText("RLIMIT_NPROC", errno);
     if (!setLimit(RLIMIT_CORE, 0, 0))
-        return errnoText("RLIMIT_CORE");
+        return errnoText("RLIMIT_CORE", errno);
     // The soft limit ends the process with SIGXCPU; the hard one a second later for sure.
     if (!setLimit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1))
-        return errnoText("RLIMIT_CPU");
+        return errnoText("RLIMIT_CPU", errno);
+    // A sanitized build reserves terabytes of shadow memory; there the limit is left out.
+    if (!kSanitized) {
+        const std::uint64_t mapped = mappedNow();
+        if (mapped == 0)
+            return QStringLiteral("the address space in use cannot be read");
+        const std::uint64_t room = kBaseRoom + kRoomPerInputByte * inputBytes;
+        if (!setLimit(RLIMIT_AS, rlim_t(mapped + room), rlim_t(mapped + room)))
+            return errnoText("RLIMIT_AS", errno);
+    }
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        return errnoText("PR_SET_NO_NEW_PRIVS");
-    std::vector<sock_filter> code = buildFilter();
-    const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
-    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
-        return errnoText("PR_SET_SECCOMP");
+        return errnoText("PR_SET_NO_NEW_PRIVS", errno);
+    Filter filter;
+    if (const int failure = filter.build(); failure != 0)
+        return errnoText("seccomp", -failure);
     return QString();
 }
 
-bool selfTestSandbox(int output) {
-    bool refused = true;
-    const int readFd = ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
-    if (kSanitized) // its leak check must read /proc; still, nothing can be written
-        writeText(output, readFd < 0 ? "open for reading: refused\n"
-                                     : "open for reading: allowed in a sanitized build\n");
-    else
-        refused &= report(output, "open for reading", readFd < 0 && errno == EPERM);
-    const int createFd =
-        ::open("/tmp/qrx-reader-sandbox-test", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    refused &= report(output, "create a file", createFd < 0 && errno == EPERM);
-    const int inetSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    refused &= report(output, "socket", inetSocket < 0 && errno == EPERM);
-    const int unixSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    refused &= report(output, "local socket", unixSocket < 0 && errno == EPERM);
-    // A new process by the raw system call; were one made, it would end at once.
-    const long child = ::syscall(SYS_clone, long(SIGCHLD), 0L, 0L, 0L, 0L);
-    if (child == 0)
-        ::_exit(0);
-    refused &= report(output, "new process", child < 0 && errno == EPERM);
-    char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
-    char* const envp[] = {nullptr};
-    const int exec = ::execve("/bin/true", argv, envp);
-    refused &= report(output, "start a program", exec < 0 && errno == EPERM);
-    const int signalled = ::kill(1, 0);
-    refused &= report(output, "signal another process", signalled < 0 && errno == EPERM);
-    return refused;
+std::optional<ForbiddenAttempt> forbiddenAttemptNamed(const QString& name) {
+    static const std::pair<const char*, ForbiddenAttempt> names[] = {
+        {"open", ForbiddenAttempt::OpenForReading}, {"create", ForbiddenAttempt::CreateFile},
+        {"socket", ForbiddenAttempt::Socket},       {"process", ForbiddenAttempt::NewProcess},
+        {"exec", ForbiddenAttempt::StartProgram},   {"signal", ForbiddenAttempt::SignalOther},
+    };
+    for (const auto& [text, attempt] : names)
+        if (name == QLatin1String(text))
+            return attempt;
+    return std::nullopt;
+}
+
+void attemptForbidden(ForbiddenAttempt attempt, int output) {
+    long result = -1;
+    switch (attempt) {
+    case ForbiddenAttempt::OpenForReading:
+        result = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+        break;
+    case ForbiddenAttempt::CreateFile:
+        result = ::open("/tmp/qrx-reader-sandbox-test", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        break;
+    case ForbiddenAttempt::Socket:
+        result = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        break;
+    case ForbiddenAttempt::NewProcess:
+        // By the raw system call; were a process made, it would end at once.
+        result = ::syscall(SYS_clone, long(SIGCHLD), 0L, 0L, 0L, 0L);
+        if (result == 0)
+            ::_exit(0);
+        break;
+    case ForbiddenAttempt::StartProgram: {
+        char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        char* const envp[] = {nullptr};
+        result = ::execve("/bin/true", argv, envp);
+        break;
+    }
+    case ForbiddenAttempt::SignalOther:
+        result = ::kill(1, 0);
+        break;
+    }
+    const int error = errno;
+    writeText(output, "let through: returned " + std::to_string(result) +
+                          (result < 0 ? std::string(", ") + std::strerror(error) : "") + "\n");
 }
 
 } // namespace qrx::reader

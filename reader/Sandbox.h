@@ -1,21 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace qrx::reader {
 
 /// Takes from this process every right the reading of a file from memory does not need,
 /// for good: limits (no file may grow, no process may be made, no core file is written,
-/// at most `cpuSeconds` of processor time), no new privileges, and a seccomp filter that
-/// lets through only reading and writing the open standard streams, memory, futexes,
-/// ending, and signals to this process itself; every other call fails with EPERM. What
-/// must open files (character-set modules) has to be loaded before. Returns an empty
-/// string, or why the lock-down could not be made (then the process must not read).
-QString lockDown(int cpuSeconds);
+/// at most `cpuSeconds` of processor time, and an address space of what is mapped now
+/// plus room for reading `inputBytes` of file), no new privileges, and a seccomp filter
+/// that lets through only writing the stream and messages, memory (never executable),
+/// futexes, ending, and signals to this process itself. Any other call ends the process
+/// at once with SIGSYS, so a reader taken over by a crafted file can neither act nor
+/// probe. What must open files (character-set modules) has to be loaded before. Returns
+/// an empty string, or why the lock-down could not be made (then the process must not
+/// read).
+QString lockDown(int cpuSeconds, std::uint64_t inputBytes);
 
-/// After lockDown: tries what the lock-down forbids (opening and creating files, a
-/// socket, a new process, starting a program) and writes a line for each to `output`.
-/// Returns true when every attempt was refused.
-bool selfTestSandbox(int output);
+/// What a reader taken over by a crafted file would try; after lockDown each must end the
+/// process.
+enum class ForbiddenAttempt {
+    OpenForReading, ///< open a file of the user's to read it
+    CreateFile,     ///< open a file for writing, creating it
+    Socket,         ///< open a network socket
+    NewProcess,     ///< make a new process
+    StartProgram,   ///< execute a program
+    SignalOther,    ///< send a signal to another process
+};
+
+/// The attempt named `name` ("open", "create", "socket", "process", "exec", "signal").
+std::optional<ForbiddenAttempt> forbiddenAttemptNamed(const QString& name);
+
+/// After lockDown: makes the attempt. Returns only when the call was let through (it then
+/// writes what happened to `output`); the sandbox is meant to have ended the process.
+void attemptForbidden(ForbiddenAttempt attempt, int output);
 
 } // namespace qrx::reader

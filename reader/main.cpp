@@ -4,7 +4,8 @@
 // A damaged file may crash or hang libmdb here: the program then reports the file as
 // damaged. Exit status: 0 when the stream was written whole (a failed read included, as
 // an error record), 2 for bad arguments, 3 when the lock-down failed, 4 when the stream
-// could not be written or memory ran out.
+// could not be written or memory ran out. A call the lock-down forbids ends it by SIGSYS,
+// too much processor time by SIGXCPU.
 
 #include "core/DbError.h"
 #include "forecast/JetReader.h"
@@ -13,6 +14,7 @@
 #include "reader/Sandbox.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -122,13 +124,15 @@ int main(int argc, char** argv) {
     QByteArray bytes;
     const bool haveInput = options->selfTestSandbox || takeInput(bytes);
     const int inputError = errno;
-    problem = reader::lockDown(options->cpuSeconds);
+    problem = reader::lockDown(options->cpuSeconds, std::uint64_t(bytes.size()));
     if (!problem.isEmpty()) {
         writeError(QStringLiteral("cannot lock the process down (%1)").arg(problem));
         return 3;
     }
-    if (options->selfTestSandbox)
-        return reader::selfTestSandbox(STDOUT_FILENO) ? 0 : 1;
+    if (options->selfTestSandbox) {
+        reader::attemptForbidden(*options->selfTestSandbox, STDOUT_FILENO);
+        return 1; // the lock-down let it through
+    }
     try {
         if (!haveInput) {
             SnapshotStreamWriter writer([](const char* data, std::size_t size) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          mdbtools mdbtools-dev libsqlite3-dev libqcustomplot-dev
+          mdbtools mdbtools-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(libgtest-dev clang libclang-rt-14-dev)

@@ -3,6 +3,8 @@
 // that crashes, hangs or garbles its stream.
 //   segfault   dies by SIGSEGV (the default action, not a sanitizer's report)
 //   abort      dies by SIGABRT
+//   forbidden  dies by SIGSYS, as the lock-down ends a reader that makes a forbidden call
+//   cpu        dies by SIGXCPU, as its processor-time limit ends a reader
 //   hang       never answers
 //   garbled    sends a record no writer writes
 //   cut        sends the start of a table and a row, then ends with status 0
@@ -60,6 +62,12 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(mode, "abort")) {
         std::signal(SIGABRT, SIG_DFL);
         std::raise(SIGABRT);
+    } else if (!std::strcmp(mode, "forbidden")) {
+        std::signal(SIGSYS, SIG_DFL);
+        std::raise(SIGSYS);
+    } else if (!std::strcmp(mode, "cpu")) {
+        std::signal(SIGXCPU, SIG_DFL);
+        std::raise(SIGXCPU);
     } else if (!std::strcmp(mode, "hang")) {
         for (;;)
             ::pause();

@@ -9,9 +9,17 @@
 #include "tools/demo/DemoForecast.h"
 
 #include <QProcess>
+#include <QtEndian>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace qrx;
 
@@ -34,6 +42,27 @@ public:
     }
     ~ReaderStandIn() { setReaderExecutable(QString()); }
 };
+
+/// Runs the reading program with the arguments and no input; its wait status, or -1.
+int runReader(const QStringList& arguments) {
+    std::vector<QByteArray> command{QFile::encodeName(readerExecutable())};
+    for (const QString& argument : arguments)
+        command.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& part : command)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (started != 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return status;
+}
 
 /// The message of the DbError that reading `path` gives, or "" when it gave none.
 QString readError(const QString& path, int timeLimitMs = 20000) {
@@ -109,6 +138,8 @@ TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
     const Case cases[] = {
         {"segfault", 20000, "failed with signal 11"},
         {"abort", 20000, "failed with signal 6"},
+        {"forbidden", 20000, "its sandbox forbids and was stopped (signal 31)"},
+        {"cpu", 2000, "more processor time than the 3 s allowed"},
         {"hang", 300, "longer than 1 s"},
         {"garbled", 20000, "without a whole answer"},
         {"cut", 20000, "without a whole answer"},
@@ -184,20 +215,49 @@ TEST(IsolatedReader, OnlyTheTablesAskedForAreRead) {
         readWith(JetReadMode::ChildProcess, demo, {QStringLiteral("nosuch")}).tables.empty());
 }
 
-TEST(IsolatedReader, TheReaderCannotOpenFilesOrStartProcessesOnceLockedDown) {
-    QProcess reader;
-    reader.start(readerExecutable(), {QStringLiteral("--self-test-sandbox")});
-    ASSERT_TRUE(reader.waitForFinished(20000)) << reader.errorString().toStdString();
-    const QString report = QString::fromUtf8(reader.readAllStandardOutput());
-    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(reader.exitCode(), 0) << report.toStdString();
-    for (const char* attempt : {"create a file: refused", "socket: refused", "new process: refused",
-                                "start a program: refused"})
-        EXPECT_TRUE(report.contains(QLatin1String(attempt))) << report.toStdString();
-    if (!kSanitized)
-        EXPECT_TRUE(report.contains(QLatin1String("open for reading: refused")))
-            << report.toStdString();
-    EXPECT_FALSE(report.contains(QLatin1String("ALLOWED"))) << report.toStdString();
+TEST(IsolatedReader, OnceLockedDownTheReaderEndsAtAnyForbiddenAttempt) {
+    for (const char* attempt : {"open", "create", "socket", "process", "exec", "signal"}) {
+        // A sanitized reader lets its leak check open files read-only (reader/Sandbox.cpp).
+        if (kSanitized && !std::strcmp(attempt, "open"))
+            continue;
+        const int status =
+            runReader({QStringLiteral("--self-test-sandbox=") + QString::fromUtf8(attempt)});
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+            << attempt << ": wait status " << status;
+    }
+}
+
+/// A copy of an Access 97 file whose user tables claim two billion indexes, each table's
+/// definition continuing on its own page for ever: libmdb allocates an index after
+/// another until something stops it.
+QString writeFileClaimingEndlessIndexes(const TempDir& dir) {
+    QFile source(qrxtest::realFile("testV1997.mdb"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    constexpr int pageSize = 2048;
+    for (const int page : {29, 50, 54}) { // the user tables' definitions
+        char* definition = bytes.data() + page * pageSize;
+        EXPECT_EQ(definition[0], 2) << "page " << page << " is not a table definition";
+        qToLittleEndian<quint32>(quint32(page), definition + 4); // the next page: itself
+        qToLittleEndian<quint32>(0x7fffffff, definition + 27);   // the number of indexes
+    }
+    const QString path = dir.filePath(QStringLiteral("QRX.ntw"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+TEST(IsolatedReader, AFileClaimingEndlessTablesRunsIntoTheReadersLimits) {
+    const TempDir dir;
+    const QString path = writeFileClaimingEndlessIndexes(dir);
+    // A sanitized reader has no address-space limit (its shadow memory is terabytes): a
+    // short time limit stops it instead.
+    const QString message = readError(path, kSanitized ? 2000 : 60000);
+    EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" is damaged").arg(path)))
+        << message.toStdString();
+    if (!kSanitized) // out of memory long before the time is up
+        EXPECT_FALSE(message.contains(QLatin1String("longer than"))) << message.toStdString();
 }
 
 TEST(IsolatedReader, TheReaderRefusesArgumentsItDoesNotKnow) {
