@@ -7,7 +7,9 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           mdbtools mdbtools-dev libsqlite3-dev libqcustomplot-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(libgtest-dev clang libclang-rt-14-dev)
+    # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
+    # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps).
+    packages+=(libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 
@@ -20,4 +22,6 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+else
+    echo "All needed packages are installed."
 fi

@@ -73,10 +73,12 @@ bool writeOut(const QString& text) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qrx-report"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QRX_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption tsvOption(QStringLiteral("tsv"),
                                        QStringLiteral("Tab-separated lines instead of blocks."));
     parser.addOption(tsvOption);
@@ -89,6 +91,8 @@ int main(int argc, char* argv[]) {
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
