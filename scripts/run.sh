@@ -12,14 +12,20 @@ step 1 "Installing missing Debian packages"
 scripts/install-deps.sh
 
 step 2 "Configuring the build in $build_dir/"
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A first build compiles each library as a few large files (QRX_UNITY_BUILD), which
+# takes about half the time; a build folder that exists keeps its setting.
+first_build=()
+[[ -f "$build_dir/CMakeCache.txt" ]] || first_build=(-DQRX_UNITY_BUILD=ON)
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${first_build[@]}" >/dev/null
 echo "done"
 
 step 3 "Building quorax, qrx-reader and qrx-demo ($jobs parallel jobs)"
 # Make's progress lines, shortened to the percentage and the source file; warnings and
 # errors pass unchanged.
-cmake --build "$build_dir" -j"$jobs" --target quorax qrx-reader qrx-demo |
+cmake --build "$build_dir" -j"$jobs" --target program |
     sed -u -E -e 's#^\[ *([0-9]+)%\] Building CXX object ([^ ]+)/CMakeFiles/[^/ ]+\.dir/(.+)\.o$#[\1%] compiling \2/\3#' \
+        -e 's#^(\[[0-9]+%\] compiling [^ ]+)/Unity/unity_([0-9]+)_cxx\.cxx$#\1/*.cpp, batch \2#' \
+        -e 's#^\[ *([0-9]+)%\] Linking CXX [a-z ]+ (.*/)?([^/]+)$#[\1%] linking \3#' \
         -e '/^\[ *[0-9]+%\] (Built target|Automatic MOC|Automatic RCC)/d'
 
 step 4 "Writing the demo forecast file $build_dir/bin/QRX.ntw"

@@ -25,6 +25,8 @@ for file in /opt/quorax/quorax /opt/quorax/qrx-reader /opt/quorax/QUORAX.hlp \
     grep -qxF ".$file" <<<"$contents" || fail "the package lacks $file"
 done
 
+! grep -q "^\./opt/quorax/share" <<<"$contents" || fail "the package holds a second launcher in /opt/quorax/share"
+
 dpkg-deb --extract "$package" "$top/root"
 desktop="$top/root/usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the package's launcher"
