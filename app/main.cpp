@@ -1,13 +1,21 @@
 #include "app/StartUpCheck.h"
 #include "market/MarketWindowFactory.h"
+#include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "widgets/LegacyFonts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // Known before Qt starts (where Qt itself finds it), so that the reading process can
+    // read the forecast file while Qt starts and the windows are made.
+    const QString executableFolder =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    qrx::ForecastStartUp::startReadingAhead(executableFolder);
+
     // The program takes no command line: only the program's own name reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
@@ -20,7 +28,7 @@ int main(int argc, char* argv[]) {
 
     qrx::MainWindow window;
     window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
-    if (!window.load(QCoreApplication::applicationDirPath()))
+    if (!window.load(executableFolder))
         return 1;
     if (check)
         return qrx::reportStartUpFiles();

@@ -3,9 +3,13 @@
 //
 // Whole processes: the real program (a copy of build/bin's quorax with its reading process
 // and help file, beside the large demo file dated today, so that no notice waits) and a
-// plain window (this binary), each started as a process of its own and timed from its start
-// until it settles: until its threads have used no processor time for 300 ms. The time
-// is when it last used any. Peak memory is the process's VmHWM once settled.
+// plain window (qrx-plain-window, which links Qt Widgets alone), each started as a process
+// of its own and timed from its start until it settles: until its threads, and those of
+// the processes it started, have used no processor time for 300 ms. The time is when they
+// last used any. Peak memory is the process's VmHWM once settled, plus what it held outside
+// it: the most private memory seen in each process it started (its reading process, which
+// runs beside it; the libraries it maps are the program's too and are counted once) and
+// the anonymous memory files it holds open (its copy of the forecast file).
 //
 // In process: from creating the main window to the start-up window `Main1` painted, and
 // the file's share of it alone (open, version, newest date).
@@ -13,14 +17,17 @@
 // Every run is a process of its own, so that each starts cold in memory and its peak is its
 // own; the figures are medians.
 //
-// Usage: qrx-bench-startup [--runs N] [--folder DIR]
-//   DIR receives QRX.ntw (the large demo file); a temporary folder by default.
+// Usage: qrx-bench-startup [--runs N] [--folder DIR] [--program DIR]
+//   --folder DIR receives QRX.ntw (the large demo file); a temporary folder by default.
+//   --program DIR holds the quorax, qrx-reader and QUORAX.hlp to time as whole processes
+//   (an older build, say); this program's folder by default.
 
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
 #include "market/MarketWindowFactory.h"
 #include "shell/Clock.h"
+#include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
@@ -42,7 +49,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,6 +84,21 @@ void waitForPaint(const PaintWatch& watch) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+/// The processes a process has started that still run.
+std::vector<qint64> childrenOf(qint64 pid) {
+    std::vector<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : list.readAll().split(' '))
+            if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+                children.push_back(id);
+    }
+    return children;
+}
+
 /// The processor time all threads of a process have used so far, in nanoseconds, or -1
 /// once it has ended.
 qint64 processorTimeNs(qint64 pid) {
@@ -89,20 +114,51 @@ qint64 processorTimeNs(qint64 pid) {
     return total;
 }
 
-/// Peak resident memory of a process, in KiB.
-long peakKiBOf(qint64 pid) {
+/// A figure in KiB from a process's status ("VmHWM:", say), or -1.
+long statusKiBOf(qint64 pid, const QByteArray& field) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+/// Peak resident memory of a process, in KiB.
+long peakKiBOf(qint64 pid) {
+    return statusKiBOf(pid, "VmHWM:");
+}
+
+/// The size of the anonymous memory files a process holds open, in KiB: memory it holds
+/// that its resident size does not count while they are not mapped.
+long memoryFilesKiBOf(qint64 pid) {
+    long kib = 0;
+    const QString folder = QStringLiteral("/proc/%1/fd/").arg(pid);
+    for (const QString& fd :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(folder + fd);
+        char target[256] = {};
+        struct stat st {};
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 &&
+            std::strncmp(target, "/memfd:", 7) == 0 && ::stat(link.constData(), &st) == 0)
+            kib += long(st.st_size / 1024);
+    }
+    return kib;
+}
+
+/// The memory a process has that no other shares (its heap and stacks, not the program
+/// and libraries it maps), in KiB: for a helper process, what it adds to its parent's.
+long privateKiBOf(qint64 pid) {
+    return statusKiBOf(pid, "RssAnon:");
 }
 
 struct Settled {
     double ms = 0;
-    double kib = 0;
+    double kib = 0;         ///< everything below together
+    double ownKiB = 0;      ///< the process's own peak resident memory
+    double childrenKiB = 0; ///< the private memory of the processes it started, added up
+    double filesKiB = 0;    ///< anonymous memory files held open
 };
 
 /// Starts a program and waits until it has used no processor time for 300 ms; then reads
@@ -118,9 +174,19 @@ bool runUntilSettled(const QString& program, const QStringList& arguments, Settl
         return false;
     const qint64 pid = process.processId();
     qint64 lastCpu = -1, lastChangeNs = 0;
+    std::map<qint64, long> childPeaks; // the most private memory seen in each
+    std::map<qint64, qint64> childCpu; // the last processor time seen of each
     for (;;) {
         QThread::usleep(2000);
-        const qint64 cpu = processorTimeNs(pid);
+        for (const qint64 child : childrenOf(pid)) {
+            if (const long peak = privateKiBOf(child); peak > 0)
+                childPeaks[child] = std::max(childPeaks[child], peak);
+            if (const qint64 used = processorTimeNs(child); used > 0)
+                childCpu[child] = used;
+        }
+        qint64 cpu = processorTimeNs(pid);
+        for (const auto& [child, used] : childCpu)
+            cpu += used;
         const qint64 now = clock.nsecsElapsed();
         if (cpu < 0 || process.state() == QProcess::NotRunning) {
             std::fprintf(stderr, "%s ended before it settled\n", qPrintable(program));
@@ -134,28 +200,19 @@ bool runUntilSettled(const QString& program, const QStringList& arguments, Settl
         }
     }
     settled->ms = lastChangeNs / 1e6;
-    settled->kib = double(peakKiBOf(pid));
+    settled->ownKiB = double(peakKiBOf(pid));
+    for (const auto& [child, peak] : childPeaks)
+        settled->childrenKiB += double(peak);
+    settled->filesKiB = double(memoryFilesKiBOf(pid));
+    settled->kib = settled->ownKiB + settled->childrenKiB + settled->filesKiB;
     process.kill();
     process.waitForFinished(10000);
     return true;
 }
 
-/// A plain main window that stays open, for the whole-process comparison.
-int runPlainWindow(char* argv0) {
-    int qtArgc = 1;
-    char* qtArgv[] = {argv0, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    QMainWindow window;
-    window.setCentralWidget(new QMdiArea(&window));
-    window.setWindowState(Qt::WindowMaximized);
-    window.show();
-    return app.exec();
-}
-
 /// A folder that holds a copy of the program, the programs it starts and its help file,
 /// beside which the forecast file is written: the program reads the file next to itself.
-bool prepareProgramFolder(const QString& folder) {
-    const QString bin = QCoreApplication::applicationDirPath();
+bool prepareProgramFolder(const QString& folder, const QString& bin) {
     for (const QString& name :
          {QStringLiteral("quorax"), QStringLiteral("qrx-reader"), QStringLiteral("QUORAX.hlp")}) {
         const QString from = bin + QLatin1Char('/') + name;
@@ -195,7 +252,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         timer.start();
         auto session = qrx::ForecastSession::open(folder + QStringLiteral("/QRX.ntw"));
         session->readVersionNumber();
-        if (!qrx::newestForecastDate(session->statistics()))
+        if (!qrx::newestForecastDate(*session->database()))
             return 1;
         ms = timer.nsecsElapsed() / 1e6;
     } else {
@@ -207,6 +264,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         app.installEventFilter(&watch);
         QElapsedTimer timer;
         timer.start();
+        qrx::ForecastStartUp::startReadingAhead(folder); // as the program does
         qrx::MainWindow window;
         window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
         builtMs = timer.nsecsElapsed() / 1e6;
@@ -256,8 +314,6 @@ bool runOnce(const QString& what, const QString& folder, Figures* figures) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 2 && std::strcmp(argv[1], "--plain-window") == 0)
-        return runPlainWindow(argv[0]);
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), argc,
                         argv);
@@ -265,11 +321,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     int runs = 7;
     QString folder;
+    QString programSource = QCoreApplication::applicationDirPath();
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--folder") == 0)
             folder = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--program") == 0)
+            programSource = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir temp;
     if (folder.isEmpty())
@@ -288,21 +347,26 @@ int main(int argc, char* argv[]) {
     options.newest = QDate::currentDate();
     forecastwriter::writeForecast(programDir.filePath(QStringLiteral("QRX.ntw")),
                                   forecastwriter::generateDemo(options));
-    if (!prepareProgramFolder(programDir.path())) {
+    if (!prepareProgramFolder(programDir.path(), programSource)) {
         std::fprintf(stderr, "could not copy the program next to the forecast file\n");
         return 1;
     }
     std::vector<double> plainSettledMs, plainSettledKiB, programSettledMs, programSettledKiB;
+    std::vector<double> programOwnKiB, programChildrenKiB, programFilesKiB;
     for (int i = 0; i < runs; ++i) {
         Settled plainRun, programRun;
-        if (!runUntilSettled(QCoreApplication::applicationFilePath(),
-                             {QStringLiteral("--plain-window")}, &plainRun) ||
+        if (!runUntilSettled(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/qrx-plain-window"),
+                             {}, &plainRun) ||
             !runUntilSettled(programDir.filePath(QStringLiteral("quorax")), {}, &programRun))
             return 1;
         plainSettledMs.push_back(plainRun.ms);
         plainSettledKiB.push_back(plainRun.kib);
         programSettledMs.push_back(programRun.ms);
         programSettledKiB.push_back(programRun.kib);
+        programOwnKiB.push_back(programRun.ownKiB);
+        programChildrenKiB.push_back(programRun.childrenKiB);
+        programFilesKiB.push_back(programRun.filesKiB);
     }
 
     Figures plain, quorax, session;
@@ -325,6 +389,9 @@ int main(int argc, char* argv[]) {
     std::printf("plain window             %10.1f ms   peak %8.0f KiB\n", plainSettled, plainPeak);
     std::printf("QUORAX                   %10.1f ms   peak %8.0f KiB\n", programSettled,
                 programPeak);
+    std::printf("  of which its own        %8.0f KiB, its reading process %.0f KiB, its copy "
+                "of the file %.0f KiB\n",
+                median(programOwnKiB), median(programChildrenKiB), median(programFilesKiB));
     std::printf("time ratio               %10.2f     (aim: at most 1.30)\n",
                 programSettled / plainSettled);
     std::printf("memory over plain        %10.0f KiB   = %.2f x the file (aim: at most 2.00)\n",

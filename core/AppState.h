@@ -6,6 +6,7 @@
 
 namespace qrx {
 
+class DatabaseOpening;
 class ForecastSession;
 
 /// The values the whole program shares for the run. Set by the start-up and the
@@ -19,6 +20,9 @@ struct AppState {
     qint16 forecastAgeDays = 0;
     /// The forecast file of the run, resolved once by the start-up; `session` holds it.
     QString forecastFile;
+    /// The forecast file's opening, started by the program before its windows are made,
+    /// so that the reading process reads while they are; the start-up takes it over.
+    std::shared_ptr<DatabaseOpening> forecastOpening;
     /// The forecast file held open from the start-up to the end of the run.
     std::shared_ptr<ForecastSession> session;
 };

@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 
 #include <cmath>
+#include <sys/mman.h>
 
 namespace qrx {
 
@@ -137,6 +138,23 @@ void ColumnStoreBuilder::setJetVersion(int version) {
     m_store->jetVersion = version;
 }
 
+namespace {
+
+/// A block of cells, its memory made present at once: one call instead of a page fault
+/// for each page as the rows fill it, which costs several times more. Every cell is
+/// written before it is read.
+std::unique_ptr<std::uint64_t[]> newBlock(std::size_t cells) {
+    auto block = std::make_unique_for_overwrite<std::uint64_t[]>(cells);
+    constexpr std::uintptr_t page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block.get()) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(block.get() + cells) & ~(page - 1);
+    if (end > begin) // refused by kernels before 5.14: the pages then come as they are used
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    return block;
+}
+
+} // namespace
+
 void ColumnStoreBuilder::beginTable(const JetSnapshot::Table& header) {
     auto table = std::make_unique<StoredTable>();
     table->header.name = header.name;
@@ -159,8 +177,7 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
     const std::size_t width = columns.size();
     const std::size_t inBlock = m_table->rowCount % StoredColumn::kBlockRows;
     if (inBlock == 0)
-        m_table->blocks.push_back(
-            std::make_unique<std::uint64_t[]>(StoredColumn::kBlockRows * width));
+        m_table->blocks.push_back(newBlock(StoredColumn::kBlockRows * width));
     std::uint64_t* cells = m_table->blocks.back().get() + inBlock * width;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (!columns[c].encode(row[c], m_table->rowCount, &cells[c]))

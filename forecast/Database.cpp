@@ -1,6 +1,7 @@
 #include "forecast/Database.h"
 
 #include "forecast/ColumnStore.h"
+#include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
 #include "forecast/SqlDialect.h"
 #include "forecast/SqliteStore.h"
@@ -22,17 +23,6 @@ QString quoted(const QString& s) {
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-/// Index order: Null first, then numbers and dates by value, text without regard to case.
-int compareValues(const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    if (a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text)
-        return a.toDisplayString().compare(b.toDisplayString(), Qt::CaseInsensitive);
-    const double x = a.toDouble();
-    const double y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 /// Whether a stored key equals a whole-number seek key, as Jet compares them.
@@ -131,24 +121,94 @@ private:
 
 struct Database::Impl {
     QString path;
-    std::unique_ptr<ColumnStore> store;                      ///< every row of the file, held once
-    std::unique_ptr<SqliteStore> sql;                        ///< reads the store in place
-    std::vector<std::shared_ptr<const TableRows>> tableRows; ///< one per stored table
+    std::unique_ptr<ColumnStore> store;     ///< the tables read so far, every row held once
+    QStringList tableOrder;                 ///< every table's name, in catalog order
+    std::vector<JetSnapshot::Table> unread; ///< tables described, their rows not read yet
+    std::shared_ptr<const FileImage> image; ///< the file's bytes while a table is unread
+    std::vector<std::pair<ColumnName, Value>> greatest; ///< found as the file was opened
+    std::unique_ptr<SqliteStore> sql; ///< reads the store in place; made for the first query
+    std::vector<std::pair<const StoredTable*, std::shared_ptr<const TableRows>>> tableRows;
 
-    const StoredTable* find(const QString& name) const { return store->find(name); }
+    /// Reads every table not read yet, from the bytes held since the opening.
+    void readUnread() {
+        if (unread.empty())
+            return;
+        ReadRequest request;
+        for (const auto& header : unread)
+            request.tables << header.name;
+        ColumnStoreBuilder builder(path);
+        readJetImage(*image, request, builder);
+        std::unique_ptr<ColumnStore> more = builder.take();
+        for (const auto& header : unread)
+            if (!more->find(header.name))
+                throw DbError(QStringLiteral("The database file %1 is damaged: table %2 "
+                                             "could not be read again.")
+                                  .arg(quoted(path), quoted(header.name)));
+        for (auto& table : more->tables)
+            store->tables.push_back(std::move(table));
+        unread.clear();
+        image.reset();
+    }
 
-    const StoredTable& table(const QString& name) const {
+    const JetSnapshot::Table* unreadTable(const QString& name) const {
+        for (const auto& header : unread)
+            if (sameName(header.name, name))
+                return &header;
+        return nullptr;
+    }
+
+    /// A table, read first when it is still unread; nullptr when the file has none.
+    const StoredTable* find(const QString& name) {
+        if (unreadTable(name))
+            readUnread();
+        return store->find(name);
+    }
+
+    const StoredTable& table(const QString& name) {
         if (const auto* t = find(name))
             return *t;
         throw DbError(QStringLiteral("The database file %1 has no table %2.")
                           .arg(quoted(path), quoted(name)));
     }
 
-    std::shared_ptr<const TableRows> rowsOf(const StoredTable& t) const {
-        for (std::size_t i = 0; i < store->tables.size(); ++i)
-            if (store->tables[i].get() == &t)
-                return tableRows[i];
-        return nullptr;
+    /// What a table is (name, columns, indexes), without reading its rows.
+    const JetSnapshot::Table& header(const QString& name) {
+        if (const auto* header = unreadTable(name))
+            return *header;
+        return table(name).header;
+    }
+
+    const SqliteStore& sqlite() {
+        readUnread();
+        if (!sql)
+            sql = std::make_unique<SqliteStore>(*store);
+        return *sql;
+    }
+
+    std::shared_ptr<const TableRows> rowsOf(const StoredTable& t) {
+        for (const auto& [table, rows] : tableRows)
+            if (table == &t)
+                return rows;
+        tableRows.emplace_back(&t, std::make_shared<const TableRows>(t));
+        return tableRows.back().second;
+    }
+
+    Value greatestValue(const QString& tableName, const QString& column) {
+        for (const auto& [name, value] : greatest)
+            if (sameName(name.table, tableName) && sameName(name.column, column))
+                return value;
+        const StoredTable& t = table(tableName);
+        const int c = t.columnIndex(column);
+        if (c < 0)
+            throw DbError(QStringLiteral("The table %1 of the database file %2 has no column %3.")
+                              .arg(quoted(t.header.name), quoted(path), quoted(column)));
+        Value result;
+        for (std::size_t row = 0; row < t.rowCount; ++row) {
+            Value cell = t.value(row, std::size_t(c));
+            if (compareValues(cell, result) > 0)
+                result = std::move(cell);
+        }
+        return result;
     }
 
     [[noreturn]] void queryFailed(const QString& shownQuery, const QString& reason) const {
@@ -163,9 +223,9 @@ struct Database::Impl {
         return query;
     }
 
-    void run(const TranslatedQuery& query, const QString& jetSql, ResultSink& sink) const {
+    void run(const TranslatedQuery& query, const QString& jetSql, ResultSink& sink) {
         QString reason;
-        if (!sql->select(query.sql, sink, &reason))
+        if (!sqlite().select(query.sql, sink, &reason))
             queryFailed(jetSql, reason);
     }
 
@@ -174,7 +234,7 @@ struct Database::Impl {
     /// faster than SQLite handing over each cell. False, with nothing given to the sink,
     /// when the query is not of that shape, so that SQLite runs it whole (and reports any
     /// error itself).
-    bool project(const RowProjection& projection, ResultSink& sink) const {
+    bool project(const RowProjection& projection, ResultSink& sink) {
         const StoredTable* t = find(projection.table);
         if (!t)
             return false;
@@ -191,7 +251,7 @@ struct Database::Impl {
         }
         std::vector<qint64> rowids;
         QString reason;
-        if (!sql->selectRowids(projection.rowidSql, &rowids, &reason))
+        if (!sqlite().selectRowids(projection.rowidSql, &rowids, &reason))
             return false;
 
         QStringList names;
@@ -211,8 +271,9 @@ struct Database::Impl {
         return true;
     }
 
-    void runQuery(const QString& jetSql, ResultSink& sink) const {
+    void runQuery(const QString& jetSql, ResultSink& sink) {
         const TranslatedQuery query = translate(jetSql);
+        readUnread(); // a query may read any table
         if (!query.projection || !project(*query.projection, sink))
             run(query, jetSql, sink);
     }
@@ -405,15 +466,80 @@ Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 Database::~Database() = default;
 
+namespace {
+
+/// Fills the store of a database being opened, and notes the tables only described and
+/// the greatest values found.
+class OpeningSink : public ColumnStoreBuilder {
+public:
+    explicit OpeningSink(Database::Impl& impl) : ColumnStoreBuilder(impl.path), m_impl(impl) {}
+
+    void beginTable(const JetSnapshot::Table& header) override {
+        m_impl.tableOrder << header.name;
+        ColumnStoreBuilder::beginTable(header);
+    }
+    void describeTable(const JetSnapshot::Table& header) override {
+        m_impl.tableOrder << header.name;
+        m_impl.unread.push_back(header);
+    }
+    void greatestValue(const QString& table, const QString& column, const Value& value) override {
+        m_impl.greatest.push_back({{table, column}, value});
+    }
+
+private:
+    Database::Impl& m_impl;
+};
+
+} // namespace
+
 std::shared_ptr<Database> Database::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
     impl->path = resolveJetPath(path);
-    ColumnStoreBuilder builder(impl->path);
-    readJetFile(impl->path, builder); // each table goes into the store as it arrives
-    impl->store = builder.take();
-    impl->sql = std::make_unique<SqliteStore>(*impl->store);
-    for (const auto& table : impl->store->tables)
-        impl->tableRows.push_back(std::make_shared<const TableRows>(*table));
+    OpeningSink sink(*impl);
+    readJetFile(impl->path, sink); // each table goes into the store as it arrives
+    impl->store = sink.take();
+    return std::shared_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::shared_ptr<Database> Database::openPartly(const QString& path, const QStringList& tables,
+                                               const std::optional<ColumnName>& greatestOf) {
+    return startOpeningPartly(path, tables, greatestOf)->finish();
+}
+
+std::unique_ptr<DatabaseOpening>
+Database::startOpeningPartly(const QString& path, const QStringList& tables,
+                             const std::optional<ColumnName>& greatestOf) {
+    std::unique_ptr<DatabaseOpening> opening(new DatabaseOpening);
+    opening->m_impl = std::make_unique<Impl>();
+    Impl& impl = *opening->m_impl;
+    try {
+        impl.path = resolveJetPath(path);
+        opening->m_path = impl.path;
+        impl.image = copyJetFile(impl.path);
+        ReadRequest request;
+        request.tables = tables;
+        request.describeOthers = true;
+        request.greatestOf = greatestOf;
+        opening->m_read = std::make_unique<StartedRead>(impl.image, std::move(request));
+    } catch (...) {
+        opening->m_failure = std::current_exception();
+    }
+    return opening;
+}
+
+DatabaseOpening::~DatabaseOpening() = default;
+
+std::shared_ptr<Database> DatabaseOpening::finish() {
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (!m_impl)
+        throw DbError(QStringLiteral("The opening of \"%1\" was finished already.").arg(m_path));
+    std::unique_ptr<Database::Impl> impl = std::move(m_impl);
+    OpeningSink sink(*impl);
+    m_read->finish(sink);
+    impl->store = sink.take();
+    if (impl->unread.empty())
+        impl->image.reset();
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -471,24 +597,33 @@ QString Database::path() const {
 }
 
 QStringList Database::tableNames() const {
-    QStringList names;
-    for (const auto& t : m_impl->store->tables)
-        names << t->header.name;
-    return names;
+    return m_impl->tableOrder;
 }
 
 QStringList Database::columnNames(const QString& table) const {
     QStringList names;
-    for (const auto& c : m_impl->table(table).header.columns)
+    for (const auto& c : m_impl->header(table).columns)
         names << c.name;
     return names;
 }
 
 std::vector<Database::IndexInfo> Database::indexes(const QString& table) const {
     std::vector<IndexInfo> result;
-    for (const auto& i : m_impl->table(table).header.indexes)
+    for (const auto& i : m_impl->header(table).indexes)
         result.push_back({i.name, i.columns, i.primaryKey, i.unique});
     return result;
+}
+
+bool Database::allTablesRead() const {
+    return m_impl->unread.empty();
+}
+
+void Database::readAllTables() const {
+    m_impl->readUnread();
+}
+
+Value Database::greatestValue(const QString& table, const QString& column) const {
+    return m_impl->greatestValue(table, column);
 }
 
 std::shared_ptr<Recordset> Database::openTable(const QString& table, Recordset::Kind kind) const {

@@ -2,16 +2,21 @@
 
 #include "core/DbError.h"
 #include "core/Value.h"
+#include "forecast/ReadRequest.h"
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qrx {
 
 class Database;
+class DatabaseOpening;
+class StartedRead;
 
 /// The rows a result set moves over: a query's result, or a table where it is stored.
 /// Never changes once made.
@@ -135,8 +140,8 @@ private:
     int m_nextListenerId = 1;
 };
 
-/// A Jet database file, opened read-only whatever the caller asks: its tables are
-/// read once into an in-memory SQLite database, and the file is closed again.
+/// A Jet database file, opened read-only whatever the caller asks: its tables are read
+/// once into memory, where SQLite queries them, and the file is closed again.
 class Database : public std::enable_shared_from_this<Database> {
 public:
     struct IndexInfo {
@@ -149,6 +154,19 @@ public:
     /// Opens the file; throws DbError naming the file when it is missing, unreadable,
     /// not a Jet database, or damaged.
     static std::shared_ptr<Database> open(const QString& path);
+    /// Opens the file reading only the tables named (and, when asked, the greatest value
+    /// of one column of another table, without its rows); the other tables are described
+    /// now and read, from the file's bytes as they were at the opening, when first used:
+    /// by a query, or by opening or seeking in them. Throws as open() does; a table read
+    /// later throws DbError naming the file from the call that uses it.
+    static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
+                                                const std::optional<ColumnName>& greatestOf);
+    /// openPartly started ahead of need: the file's bytes are taken now and the reading
+    /// process starts; DatabaseOpening::finish gives the database, or throws what
+    /// openPartly would have. Never throws itself.
+    static std::unique_ptr<DatabaseOpening>
+    startOpeningPartly(const QString& path, const QStringList& tables,
+                       const std::optional<ColumnName>& greatestOf);
 
     /// As open(), but shares one loaded copy per file while the file is unchanged on disk.
     static std::shared_ptr<Database> openShared(const QString& path);
@@ -162,6 +180,15 @@ public:
     QStringList columnNames(const QString& table) const; ///< throws when the table is absent
     std::vector<IndexInfo> indexes(const QString& table) const;
 
+    /// Whether every table's rows are read (always, but after openPartly).
+    bool allTablesRead() const;
+    /// Reads the tables not read yet; throws DbError naming the file when it can't.
+    void readAllTables() const;
+    /// The greatest value of a column in index order (compareValues), Null when no row holds
+    /// one; found without reading the table when the opening found it. Throws DbError when
+    /// there is no such table or column.
+    Value greatestValue(const QString& table, const QString& column) const;
+
     /// The whole table, in file order; throws when it is absent.
     std::shared_ptr<Recordset> openTable(const QString& table, Recordset::Kind kind) const;
     /// A query text in the Jet dialect; the result set stands on its first row.
@@ -173,8 +200,31 @@ public:
     struct Impl;
 
 private:
+    friend class DatabaseOpening;
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+};
+
+/// A partial opening under way (Database::startOpeningPartly).
+class DatabaseOpening {
+public:
+    ~DatabaseOpening();
+    DatabaseOpening(const DatabaseOpening&) = delete;
+    DatabaseOpening& operator=(const DatabaseOpening&) = delete;
+
+    QString path() const { return m_path; } ///< as resolved
+    /// Waits for the reading and gives the database; throws DbError as openPartly does.
+    /// Once only.
+    std::shared_ptr<Database> finish();
+
+private:
+    friend class Database;
+    DatabaseOpening() = default;
+
+    QString m_path;
+    std::unique_ptr<Database::Impl> m_impl;
+    std::unique_ptr<StartedRead> m_read;
+    std::exception_ptr m_failure;
 };
 
 /// The engine's default workspace: a place to open databases.

@@ -10,23 +10,14 @@ bool namesOtherVersion(const Value& versionNumber) {
     return versionNumber.toText() != QLatin1String(kProgramVersion);
 }
 
-std::optional<QDate> newestForecastDate(const Recordset& statistics) {
-    const auto rows = statistics.rows();
-    const int column = rows->columnIndex(QStringLiteral("Date"));
-    if (column < 0)
-        throw DbError(
-            QStringLiteral("The table %1 has no column Date.").arg(statistics.sourceName()));
-    std::optional<QDate> newest;
-    const int count = rows->rowCount();
-    for (int row = 0; row < count; ++row) {
-        const Value cell = rows->value(row, column);
-        if (cell.isNull())
-            continue;
-        const QDate date = cell.toDate();
-        if (!newest || date > *newest)
-            newest = date;
-    }
-    return newest;
+std::optional<QDate> newestForecastDate(const Database& database) {
+    // The date of the greatest date-and-time is the greatest date: dropping the time of
+    // day never reorders two days.
+    const Value newest =
+        database.greatestValue(QStringLiteral("stat"), QString::fromLatin1(kForecastDateColumn));
+    if (newest.isNull())
+        return std::nullopt;
+    return newest.toDate();
 }
 
 std::optional<qint16> forecastAgeDays(QDate newest, QDate today) {

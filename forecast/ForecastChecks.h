@@ -14,10 +14,14 @@ inline constexpr const char* kProgramVersion = "1.000";
 /// texts, character for character ("1.0" and "" differ); a Null names none.
 bool namesOtherVersion(const Value& versionNumber);
 
-/// The greatest calendar date in column `Date` over all rows of the statistics table, any
-/// time of day dropped; Null dates take no part. Nothing when the table has no row or only
-/// Null dates. Throws DbError when the column is missing or holds a value that is no date.
-std::optional<QDate> newestForecastDate(const Recordset& statistics);
+/// The column of the statistics table that dates each row.
+inline constexpr const char* kForecastDateColumn = "Date";
+
+/// The greatest calendar date in column `Date` over all rows of the statistics table
+/// (`stat`), any time of day dropped; Null dates take no part. Nothing when the table has
+/// no row or only Null dates. Throws DbError when the table or column is missing or the
+/// column holds a value that is no date.
+std::optional<QDate> newestForecastDate(const Database& database);
 
 /// Whole days from the newest forecast date to today (negative when the forecast is dated
 /// later); nothing when the count doesn't fit a 16-bit integer.

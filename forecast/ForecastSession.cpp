@@ -1,5 +1,7 @@
 #include "forecast/ForecastSession.h"
 
+#include "forecast/ForecastChecks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -18,16 +20,49 @@ QString findForecastFile(const QString& appFolder) {
     return appFolder + (matches.isEmpty() ? name : matches.first());
 }
 
+namespace {
+
+const QString kStatistics = QStringLiteral("stat");
+const QString kAdvice = QStringLiteral("advice");
+
+} // namespace
+
 std::shared_ptr<ForecastSession> ForecastSession::open(const QString& path) {
+    return open(*startOpening(path));
+}
+
+std::unique_ptr<DatabaseOpening> ForecastSession::startOpening(const QString& path) {
+    return Database::startOpeningPartly(path, {QStringLiteral("IDname"), QStringLiteral("Version")},
+                                        ColumnName{kStatistics, kForecastDateColumn});
+}
+
+std::shared_ptr<ForecastSession> ForecastSession::open(DatabaseOpening& opening) {
     std::shared_ptr<ForecastSession> session(new ForecastSession);
-    session->m_database = Workspace::defaultWorkspace().openDatabase(path);
+    session->m_database = opening.finish();
     const Database& db = *session->m_database;
-    session->m_statistics = db.openTable(QStringLiteral("stat"), Recordset::Kind::Dynaset);
-    session->m_advice = db.openTable(QStringLiteral("advice"), Recordset::Kind::Dynaset);
+    // Read later, but they must be there now, as when they were opened at once.
+    db.columnNames(kStatistics);
+    db.columnNames(kAdvice);
     session->m_names = db.openTable(QStringLiteral("IDname"), Recordset::Kind::Table);
     session->m_version = db.openTable(QStringLiteral("Version"), Recordset::Kind::Table);
     session->m_names->setIndex(QStringLiteral("IDIDX"));
     return session;
+}
+
+void ForecastSession::readAll() const {
+    m_database->readAllTables();
+}
+
+Recordset& ForecastSession::statistics() const {
+    if (!m_statistics)
+        m_statistics = m_database->openTable(kStatistics, Recordset::Kind::Dynaset);
+    return *m_statistics;
+}
+
+Recordset& ForecastSession::advice() const {
+    if (!m_advice)
+        m_advice = m_database->openTable(kAdvice, Recordset::Kind::Dynaset);
+    return *m_advice;
 }
 
 Value ForecastSession::readVersionNumber() const {

@@ -19,17 +19,28 @@ QString findForecastFile(const QString& appFolder);
 
 /// The forecast file held open for the whole run: the database handle, the statistics and
 /// advice rows as dynasets, the names table with "IDIDX" as its current index, and the
-/// version table. Nothing closes it; it ends with the program. UI-free.
+/// version table. Opening reads only what the start-up needs (the names, the version and
+/// the newest forecast date); the statistics and advice are read, from the file's bytes as
+/// they were at the opening, when first used (readAll). Nothing closes it; it ends with
+/// the program. UI-free.
 class ForecastSession {
 public:
-    /// Opens the file and its four tables in the order the start-up needs, then makes
+    /// Opens the file: reads the names and version tables and the newest date of the
+    /// statistics, and checks that the statistics and advice tables are there. Makes
     /// "IDIDX" the names table's current index. Throws DbError naming the file and the
     /// table or index that failed.
     static std::shared_ptr<ForecastSession> open(const QString& path);
+    /// The opening above started ahead of need: the reading process starts now, and
+    /// open(opening) waits for it. Never throws itself.
+    static std::unique_ptr<DatabaseOpening> startOpening(const QString& path);
+    static std::shared_ptr<ForecastSession> open(DatabaseOpening& opening);
 
     std::shared_ptr<Database> database() const { return m_database; }
-    Recordset& statistics() const { return *m_statistics; }
-    Recordset& advice() const { return *m_advice; }
+    /// Reads the statistics and advice now; throws DbError naming the file when it can't.
+    /// Anything that uses them reads them first in any case.
+    void readAll() const;
+    Recordset& statistics() const;
+    Recordset& advice() const;
     /// Table `IDname`; its current row is the one the last seek found.
     Recordset& names() const { return *m_names; }
     Recordset& version() const { return *m_version; }
@@ -42,8 +53,8 @@ private:
     ForecastSession() = default;
 
     std::shared_ptr<Database> m_database;
-    std::shared_ptr<Recordset> m_statistics;
-    std::shared_ptr<Recordset> m_advice;
+    mutable std::shared_ptr<Recordset> m_statistics;
+    mutable std::shared_ptr<Recordset> m_advice;
     std::shared_ptr<Recordset> m_names;
     std::shared_ptr<Recordset> m_version;
 };

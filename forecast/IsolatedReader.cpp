@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ QString defaultReaderPath() {
 }
 
 /// The whole command line of the reading program for this file.
-std::vector<QByteArray> readerCommand(const QString& path, const QStringList& tables,
+std::vector<QByteArray> readerCommand(const QString& path, const ReadRequest& request,
                                       int timeLimitMs) {
     QStringList leading;
     QString program;
@@ -70,8 +71,13 @@ std::vector<QByteArray> readerCommand(const QString& path, const QStringList& ta
     QStringList arguments = leading;
     arguments << QStringLiteral("--name") << path << QStringLiteral("--cpu-seconds")
               << QString::number(cpuSeconds);
-    if (!tables.isEmpty())
-        arguments << QStringLiteral("--tables") << tables.join(QLatin1Char(','));
+    if (!request.tables.isEmpty())
+        arguments << QStringLiteral("--tables") << request.tables.join(QLatin1Char(','));
+    if (request.describeOthers)
+        arguments << QStringLiteral("--describe-others");
+    if (request.greatestOf)
+        arguments << QStringLiteral("--greatest")
+                  << request.greatestOf->table + QLatin1Char('.') + request.greatestOf->column;
     std::vector<QByteArray> command{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         command.push_back(argument.toLocal8Bit());
@@ -184,19 +190,25 @@ QString readerExecutable() {
 
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs) {
     SnapshotBuilder builder(file.fileName());
-    readInReaderProcess(file, tables, timeLimitMs, builder);
+    ReadRequest request;
+    request.tables = tables;
+    readInReaderProcess(file.handle(), file.fileName(), request, timeLimitMs, builder);
     return builder.take();
 }
 
-void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs,
-                         SnapshotSink& sink) {
-    const QString path = file.fileName();
-    const std::vector<QByteArray> command = readerCommand(path, tables, timeLimitMs);
+void readInReaderProcess(int input, const QString& path, const ReadRequest& request,
+                         int timeLimitMs, SnapshotSink& sink) {
+    ReaderRun::start(input, path, request, timeLimitMs)->receive(sink);
+}
+
+std::unique_ptr<ReaderRun> ReaderRun::start(int input, const QString& path,
+                                            const ReadRequest& request, int timeLimitMs) {
+    const std::vector<QByteArray> command = readerCommand(path, request, timeLimitMs);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         unreadable(path, QStringLiteral("no pipe to a reading process: %1").arg(errorText(errno)));
     pid_t pid = 0;
-    const int started = startReader(command, file.handle(), fds[1], &pid);
+    const int started = startReader(command, input, fds[1], &pid);
     ::close(fds[1]);
     if (started != 0) {
         ::close(fds[0]);
@@ -205,11 +217,37 @@ void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs
     }
     // Fewer, larger reads while the reader streams a big file; a refusal changes nothing.
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+    return std::unique_ptr<ReaderRun>(new ReaderRun(path, pid, fds[0], timeLimitMs));
+}
+
+ReaderRun::ReaderRun(QString path, int pid, int pipe, int timeLimitMs)
+    : m_path(std::move(path)), m_pid(pid), m_pipe(pipe), m_timeLimitMs(timeLimitMs),
+      m_deadlineNs(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       (Clock::now() + std::chrono::milliseconds(timeLimitMs)).time_since_epoch())
+                       .count()) {}
+
+ReaderRun::~ReaderRun() {
+    if (m_pipe < 0)
+        return;
+    // Never received: the reader is not wanted any more.
+    ::close(m_pipe);
+    ::kill(m_pid, SIGKILL);
+    waitForReader(m_pid, Clock::now() + std::chrono::seconds(5));
+}
+
+void ReaderRun::receive(SnapshotSink& sink) {
+    if (m_pipe < 0)
+        throw DbError(QStringLiteral("The reading of \"%1\" was taken already.").arg(m_path));
+    const int pipe = std::exchange(m_pipe, -1);
+    const QString& path = m_path;
+    const pid_t pid = m_pid;
+    const int timeLimitMs = m_timeLimitMs;
+    // The time counts from the start: a reader started ahead has had its time.
+    const Clock::time_point deadline{std::chrono::nanoseconds(m_deadlineNs)};
 
     // The snapshot is built here while the reader still reads: the two run side by side.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
     SnapshotStreamReader reader(
-        [&](std::string& buffer) { return refillFromPipe(fds[0], deadline, buffer); });
+        [&](std::string& buffer) { return refillFromPipe(pipe, deadline, buffer); });
     enum class Outcome { Whole, Failed, Broken, TimedOut } outcome = Outcome::Broken;
     QString failure;
     try {
@@ -226,7 +264,7 @@ void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs
     } catch (const StreamTimedOut&) {
         outcome = Outcome::TimedOut;
     }
-    ::close(fds[0]);
+    ::close(pipe);
     if (outcome == Outcome::Broken || outcome == Outcome::TimedOut)
         ::kill(pid, SIGKILL); // it may still run; one that has ended is not harmed
     const int status =

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "forecast/JetSnapshot.h"
+#include "forecast/ReadRequest.h"
 #include "forecast/SnapshotStream.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qrx {
 
@@ -26,16 +28,42 @@ JetReadMode jetReadMode();
 void setReaderExecutable(const QString& path, const QStringList& leadingArguments = {});
 QString readerExecutable();
 
-/// Reads the open file in the reading program: the file is its standard input, the
-/// snapshot stream (SnapshotStream.h) its standard output, and the snapshot is built here
-/// as it arrives. Only the tables named are read; all when `tables` is empty. Throws
-/// DbError naming the file when the program cannot be started, dies by a signal, ends
-/// with a status other than 0, sends a stream that is broken or not whole, or takes
-/// longer than `timeLimitMs`; a DbError the reading itself raised arrives with its
-/// message.
+/// Reads a file in the reading program: `input`, a descriptor of the file's bytes, is its
+/// standard input (read by position, from the start), the snapshot stream (SnapshotStream.h)
+/// its standard output, and what arrives is handed to `sink` (which may throw DbError to
+/// stop the reading). `path` names the file in messages. Throws DbError naming the file
+/// when the program cannot be started, dies by a signal, ends with a status other than
+/// 0, sends a stream that is broken or not whole, or takes longer than `timeLimitMs`; a
+/// DbError the reading itself raised arrives with its message.
+void readInReaderProcess(int input, const QString& path, const ReadRequest& request,
+                         int timeLimitMs, SnapshotSink& sink);
+/// A reading process started ahead of need: it reads while this program does other work,
+/// and its answer is taken later. The time limit counts from the start.
+class ReaderRun {
+public:
+    /// Starts the reading program as readInReaderProcess does; throws DbError naming the
+    /// file when it can't be started.
+    static std::unique_ptr<ReaderRun> start(int input, const QString& path,
+                                            const ReadRequest& request, int timeLimitMs);
+    /// Ends a reader whose answer was never taken.
+    ~ReaderRun();
+    ReaderRun(const ReaderRun&) = delete;
+    ReaderRun& operator=(const ReaderRun&) = delete;
+
+    /// Takes the answer, once, as readInReaderProcess does.
+    void receive(SnapshotSink& sink);
+
+private:
+    ReaderRun(QString path, int pid, int pipe, int timeLimitMs);
+
+    QString m_path;
+    int m_pid;
+    int m_pipe; ///< -1 once the answer is taken
+    int m_timeLimitMs;
+    long long m_deadlineNs; ///< steady clock
+};
+
+/// The open file's tables (all when `tables` is empty) read as above into a snapshot.
 JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs);
-/// As above, handing what arrives to `sink` (which may throw DbError to stop the reading).
-void readInReaderProcess(QFile& file, const QStringList& tables, int timeLimitMs,
-                         SnapshotSink& sink);
 
 } // namespace qrx

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 // mdbtools 1.0.0 includes glib inside its extern "C" block, which breaks C++ templates in
 // glib's headers unless glib has been included first.
@@ -236,12 +237,38 @@ public:
     /// Reads only the named columns' values (the others come back Null); all when empty.
     void setWantedColumns(const QStringList& names) { m_wanted = names; }
 
+    /// The table's name, columns and indexes, without its rows.
+    JetSnapshot::Table describe(MdbCatalogEntry* entry) {
+        JetSnapshot::Table out;
+        openDefinition(entry, out);
+        return out;
+    }
+
     /// The table with its rows; with a sink, the rows go to the sink as they are read
     /// (after its header) and the table returned has none.
     JetSnapshot::Table read(MdbCatalogEntry* entry, SnapshotSink* sink = nullptr) {
         JetSnapshot::Table out;
         m_sink = sink;
         m_rowCount = 0;
+        const TablePtr table = openDefinition(entry, out);
+        if (m_sink)
+            m_sink->beginTable(out);
+        readRows(table.get(), entry, out);
+        // The definition counts the rows; fewer found means pages of the table are lost.
+        if (m_rowCount < static_cast<std::size_t>(table->num_rows))
+            damaged(m_path, out.name,
+                    QStringLiteral("%1 of its %2 rows cannot be found")
+                        .arg(static_cast<qulonglong>(table->num_rows - m_rowCount))
+                        .arg(static_cast<qulonglong>(table->num_rows)));
+        if (m_sink)
+            m_sink->endTable();
+        return out;
+    }
+
+private:
+    /// Reads the table's definition into `out` (name, columns, indexes) and notes which
+    /// columns to decode.
+    TablePtr openDefinition(MdbCatalogEntry* entry, JetSnapshot::Table& out) {
         out.name = QString::fromUtf8(entry->object_name);
         if (entry->table_pg == 0 || entry->table_pg >= static_cast<unsigned long>(m_pageCount))
             fail(m_path, QStringLiteral("is truncated or damaged: table %1 lies beyond the end "
@@ -267,21 +294,9 @@ public:
             m_decode[i] = m_wanted.isEmpty() || m_wanted.contains(name, Qt::CaseInsensitive);
         }
         out.indexes = indexes(table.get(), out);
-        if (m_sink)
-            m_sink->beginTable(out);
-        readRows(table.get(), entry, out);
-        // The definition counts the rows; fewer found means pages of the table are lost.
-        if (m_rowCount < static_cast<std::size_t>(table->num_rows))
-            damaged(m_path, out.name,
-                    QStringLiteral("%1 of its %2 rows cannot be found")
-                        .arg(static_cast<qulonglong>(table->num_rows - m_rowCount))
-                        .arg(static_cast<qulonglong>(table->num_rows)));
-        if (m_sink)
-            m_sink->endTable();
-        return out;
+        return table;
     }
 
-private:
     std::vector<JetSnapshot::Index> indexes(MdbTableDef* table, const JetSnapshot::Table& out) {
         std::vector<JetSnapshot::Index> result;
         if (!table->indices)
@@ -459,25 +474,63 @@ QString resolveJetPath(const QString& path) {
 
 namespace {
 
+/// The greatest value of one column of the table it is given.
+class GreatestValueFinder : public SnapshotSink {
+public:
+    explicit GreatestValueFinder(QString column) : m_name(std::move(column)) {}
+
+    void setJetVersion(int) override {}
+    void beginTable(const JetSnapshot::Table& header) override {
+        for (std::size_t c = 0; c < header.columns.size(); ++c)
+            if (header.columns[c].name.compare(m_name, Qt::CaseInsensitive) == 0)
+                m_column = c;
+    }
+    void addRow(std::vector<Value>&& row) override {
+        if (m_column < row.size() && compareValues(row[m_column], m_greatest) > 0)
+            m_greatest = std::move(row[m_column]);
+    }
+    void endTable() override {}
+    const Value& greatest() const { return m_greatest; }
+
+private:
+    QString m_name;
+    std::size_t m_column = std::size_t(-1);
+    Value m_greatest;
+};
+
 /// Everything that goes through libmdb: from the checked bytes in memory to plain values,
 /// handed to the sink table by table and row by row.
-void readThroughLibmdb(const QString& path, QByteArray& bytes, int pageSize,
-                       const QStringList& tables, SnapshotSink& sink) {
+void readThroughLibmdb(const QString& path, const QByteArray& bytes, int pageSize,
+                       const ReadRequest& request, SnapshotSink& sink) {
     const int pageCount = static_cast<int>(bytes.size() / pageSize);
 
     // libmdb reads from our checked copy in memory, so the file it reads is the one checked.
-    MdbPtr mdb(mdb_open_buffer(bytes.data(), static_cast<size_t>(bytes.size()), MDB_NOFLAGS));
+    // Opened for reading, it never writes to the buffer (which may be mapped read-only).
+    MdbPtr mdb(mdb_open_buffer(const_cast<char*>(bytes.constData()),
+                               static_cast<size_t>(bytes.size()), MDB_NOFLAGS));
     if (!mdb)
         fail(path, QStringLiteral("cannot be opened as a Jet database."));
     sink.setJetVersion(mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4);
 
     // One table at a time; the entries outlive each table read from them.
     std::vector<MdbCatalogEntry> catalog = readCatalog(mdb.get(), path, pageCount);
-    TableReader reader(mdb.get(), path, pageCount);
-    for (MdbCatalogEntry& entry : catalog)
-        if (tables.isEmpty() ||
-            tables.contains(QString::fromUtf8(entry.object_name), Qt::CaseInsensitive))
+    for (MdbCatalogEntry& entry : catalog) {
+        const QString name = QString::fromUtf8(entry.object_name);
+        TableReader reader(mdb.get(), path, pageCount);
+        if (request.readsWhole(name))
             reader.read(&entry, &sink);
+        else if (request.describeOthers)
+            sink.describeTable(reader.describe(&entry));
+        if (request.greatestOf &&
+            request.greatestOf->table.compare(name, Qt::CaseInsensitive) == 0) {
+            // Every row is still read, so that damage in them is found as when read whole.
+            GreatestValueFinder finder(request.greatestOf->column);
+            TableReader columnReader(mdb.get(), path, pageCount);
+            columnReader.setWantedColumns({request.greatestOf->column});
+            columnReader.read(&entry, &finder);
+            sink.greatestValue(name, request.greatestOf->column, finder.greatest());
+        }
+    }
 }
 
 /// Time the reading process may take: far beyond a sound file's need (about 0.1 s for
@@ -491,10 +544,10 @@ int readTimeLimitMs(qsizetype fileSize) {
 
 } // namespace
 
-void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tables,
+void readJetBytes(const QString& path, const QByteArray& bytes, const ReadRequest& request,
                   SnapshotSink& sink) {
     const int pageSize = checkJetBytes(path, bytes);
-    readThroughLibmdb(path, bytes, pageSize, tables, sink);
+    readThroughLibmdb(path, bytes, pageSize, request, sink);
 }
 
 JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
@@ -506,16 +559,61 @@ JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables) {
     QFile file(path);
     openChecked(file);
+    ReadRequest request;
+    request.tables = tables;
     if (jetReadMode() == JetReadMode::InProcess) {
-        QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-        readJetBytes(path, bytes, tables, sink);
+        readJetBytes(path, bytes, request, sink);
         return;
     }
     // libmdb trusts the file; a fault it makes on a damaged one must end the reading
     // process, not us. It reads the open file as its standard input.
-    readInReaderProcess(file, tables, readTimeLimitMs(file.size()), sink);
+    readInReaderProcess(file.handle(), path, request, readTimeLimitMs(file.size()), sink);
+}
+
+std::shared_ptr<const FileImage> copyJetFile(const QString& path) {
+    QFile file(path);
+    openChecked(file);
+    return FileImage::copyOf(file);
+}
+
+void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink) {
+    if (jetReadMode() == JetReadMode::InProcess) {
+        readJetBytes(image.path(), image.bytes(), request, sink);
+        return;
+    }
+    readInReaderProcess(image.descriptor(), image.path(), request, readTimeLimitMs(image.size()),
+                        sink);
+}
+
+StartedRead::StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request)
+    : m_image(std::move(image)), m_request(std::move(request)) {
+    if (jetReadMode() == JetReadMode::InProcess)
+        return; // read in finish(), where faults are to be seen
+    try {
+        m_run = ReaderRun::start(m_image->descriptor(), m_image->path(), m_request,
+                                 readTimeLimitMs(m_image->size()));
+    } catch (...) {
+        m_startFailure = std::current_exception();
+    }
+}
+
+StartedRead::~StartedRead() = default;
+
+void StartedRead::finish(SnapshotSink& sink) {
+    if (std::exchange(m_finished, true))
+        throw DbError(
+            QStringLiteral("The database file \"%1\" was read already.").arg(m_image->path()));
+    if (m_startFailure)
+        std::rethrow_exception(m_startFailure);
+    if (m_run) {
+        const std::unique_ptr<ReaderRun> run = std::move(m_run);
+        run->receive(sink);
+        return;
+    }
+    readJetBytes(m_image->path(), m_image->bytes(), m_request, sink);
 }
 
 } // namespace qrx

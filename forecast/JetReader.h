@@ -1,11 +1,15 @@
 #pragma once
 
+#include "forecast/FileImage.h"
 #include "forecast/JetSnapshot.h"
+#include "forecast/ReadRequest.h"
 #include "forecast/SnapshotStream.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <memory>
 
 namespace qrx {
 
@@ -24,10 +28,38 @@ JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables = {})
 /// As readJetSnapshot, handing the tables and rows to `sink` as they are read.
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables = {});
 
+/// The bytes of a Jet file as they are now, held so that later reads of it see them
+/// whatever happens to the file. Throws DbError as readJetFile does for the path.
+std::shared_ptr<const FileImage> copyJetFile(const QString& path);
+/// Reads from the held bytes what the request asks, where readJetFile would read.
+void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink);
+
+class ReaderRun;
+
+/// A read of held bytes started ahead of need: the reading process reads while this
+/// program does other work. Whatever goes wrong, starting included, is thrown by finish().
+class StartedRead {
+public:
+    StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request);
+    ~StartedRead();
+    StartedRead(const StartedRead&) = delete;
+    StartedRead& operator=(const StartedRead&) = delete;
+
+    /// Hands the sink what the read gives, once; throws DbError as readJetImage does.
+    void finish(SnapshotSink& sink);
+
+private:
+    std::shared_ptr<const FileImage> m_image;
+    ReadRequest m_request;
+    std::unique_ptr<ReaderRun> m_run; ///< none when reading in this process
+    std::exception_ptr m_startFailure;
+    bool m_finished = false;
+};
+
 /// Reads the bytes of a Jet file through libmdb in this process, after the checks that
-/// libmdb does not make, and hands the tables (all, or those named) to the sink. Errors
-/// name the file as `path`. This is what the reading process runs.
-void readJetBytes(const QString& path, QByteArray& bytes, const QStringList& tables,
+/// libmdb does not make, and hands the sink what the request asks. Errors name the file
+/// as `path`. This is what the reading process runs.
+void readJetBytes(const QString& path, const QByteArray& bytes, const ReadRequest& request,
                   SnapshotSink& sink);
 
 } // namespace qrx

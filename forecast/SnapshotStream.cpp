@@ -12,6 +12,8 @@ enum Tag : char {
     kTable = 'T',
     kRow = 'R',
     kTableEnd = 'E',
+    kDescribed = 'H',
+    kGreatest = 'G',
     kError = 'X',
     kDone = 'Z'
 };
@@ -51,6 +53,23 @@ void SnapshotStreamWriter::setJetVersion(int version) {
 
 void SnapshotStreamWriter::beginTable(const JetSnapshot::Table& header) {
     put(kTable);
+    putHeader(header);
+}
+
+void SnapshotStreamWriter::describeTable(const JetSnapshot::Table& header) {
+    put(kDescribed);
+    putHeader(header);
+}
+
+void SnapshotStreamWriter::greatestValue(const QString& table, const QString& column,
+                                         const Value& value) {
+    put(kGreatest);
+    putText(table);
+    putText(column);
+    putValue(value);
+}
+
+void SnapshotStreamWriter::putHeader(const JetSnapshot::Table& header) {
     putText(header.name);
     putSize(header.columns.size());
     for (const auto& column : header.columns) {
@@ -163,6 +182,19 @@ void SnapshotStreamReader::readInto(SnapshotSink& sink) {
             for (std::size_t c = 0; c < width; ++c)
                 row.push_back(getValue());
             sink.addRow(std::move(row));
+            break;
+        }
+        case kDescribed:
+            if (inTable)
+                throw SnapshotStreamBroken();
+            sink.describeTable(getHeader());
+            break;
+        case kGreatest: {
+            if (inTable)
+                throw SnapshotStreamBroken();
+            const QString table = getText();
+            const QString column = getText();
+            sink.greatestValue(table, column, getValue());
             break;
         }
         case kTableEnd:

@@ -16,6 +16,8 @@
 //                           2 unique), k:u32, k x key column name:text)
 //     'R'  one row:         one value per column of the table begun last
 //     'E'  table ends       (no fields)
+//     'H'  table described: the fields of 'T'; its rows were not asked for
+//     'G'  greatest value:  table:text, column:text, value (Null when no row holds one)
 //     'X'  reading failed:  message:text, a DbError's message; nothing follows
 //     'Z'  snapshot whole   (no fields); nothing follows
 //   text    := length:u32 (UTF-16 code units), then the UTF-16 code units
@@ -23,7 +25,8 @@
 //              Integer i64; Double f64; DateTime f64 (Jet days since 1899-12-30);
 //              Currency i64 (ten-thousandths); Text text
 //
-// A table's rows come between its 'T' and its 'E'; tables do not nest. A stream is whole
+// A table's rows come between its 'T' and its 'E'; tables do not nest, and 'H' and 'G'
+// come between tables. A stream is whole
 // only when it ends with 'Z' directly after the last record; 'X' ends it as a failed read.
 // Limits no sound stream comes near keep a garbled one from asking for gigabytes: at most
 // kMaxStreamColumns columns, kMaxStreamIndexes indexes per table and kMaxStreamTextLength
@@ -54,6 +57,12 @@ public:
     virtual void beginTable(const JetSnapshot::Table& header) = 0;
     virtual void addRow(std::vector<Value>&& row) = 0; ///< one value per column
     virtual void endTable() = 0;
+    /// A table whose rows were not asked for: its name, columns and indexes.
+    virtual void describeTable(const JetSnapshot::Table&) {}
+    /// The greatest value of a column, in index order (compareValues); Null when no row
+    /// holds one.
+    virtual void greatestValue(const QString& /*table*/, const QString& /*column*/,
+                               const Value& /*value*/) {}
 };
 
 /// Collects what it receives into a JetSnapshot.
@@ -82,6 +91,8 @@ public:
     void addRow(std::vector<Value>&& row) override { addRow(row); }
     void addRow(const std::vector<Value>& row);
     void endTable() override;
+    void describeTable(const JetSnapshot::Table& header) override;
+    void greatestValue(const QString& table, const QString& column, const Value& value) override;
     void done();                        ///< the snapshot is whole
     void error(const QString& message); ///< the reading failed with this message
     /// Passes on what is buffered. False when bytes could not be passed on; later calls
@@ -92,6 +103,7 @@ private:
     template <typename T> void put(T value) {
         m_buffer.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
+    void putHeader(const JetSnapshot::Table& header);
     void putSize(std::size_t n);
     void putText(const QString& s);
     void putValue(const Value& v);

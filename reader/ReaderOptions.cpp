@@ -10,9 +10,13 @@ std::optional<ReaderOptions> parseReaderOptions(const QStringList& arguments, QS
             options.selfTestSandbox = true;
             continue;
         }
-        const bool takesValue = argument == QLatin1String("--name") ||
-                                argument == QLatin1String("--tables") ||
-                                argument == QLatin1String("--cpu-seconds");
+        if (argument == QLatin1String("--describe-others")) {
+            options.request.describeOthers = true;
+            continue;
+        }
+        const bool takesValue =
+            argument == QLatin1String("--name") || argument == QLatin1String("--tables") ||
+            argument == QLatin1String("--greatest") || argument == QLatin1String("--cpu-seconds");
         if (!takesValue) {
             *error = QStringLiteral("unknown argument \"%1\"").arg(argument);
             return std::nullopt;
@@ -25,11 +29,19 @@ std::optional<ReaderOptions> parseReaderOptions(const QStringList& arguments, QS
         if (argument == QLatin1String("--name")) {
             options.name = value;
         } else if (argument == QLatin1String("--tables")) {
-            options.tables = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-            if (options.tables.isEmpty()) {
+            options.request.tables = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (options.request.tables.isEmpty()) {
                 *error = QStringLiteral("--tables names no table");
                 return std::nullopt;
             }
+        } else if (argument == QLatin1String("--greatest")) {
+            const qsizetype dot = value.indexOf(QLatin1Char('.'));
+            if (dot <= 0 || dot + 1 >= value.size() ||
+                value.indexOf(QLatin1Char('.'), dot + 1) >= 0) {
+                *error = QStringLiteral("--greatest needs TABLE.COLUMN");
+                return std::nullopt;
+            }
+            options.request.greatestOf = ColumnName{value.left(dot), value.mid(dot + 1)};
         } else {
             bool ok = false;
             options.cpuSeconds = value.toInt(&ok);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forecast/ReadRequest.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,15 +9,18 @@
 namespace qrx::reader {
 
 /// What the reading process is asked to do:
-///   qrx-reader [--name PATH] [--tables NAME,NAME...] [--cpu-seconds N]
+///   qrx-reader [--name PATH] [--tables NAME,NAME...] [--describe-others]
+///              [--greatest TABLE.COLUMN] [--cpu-seconds N]
 /// The file's bytes come on standard input; the snapshot stream goes to standard output.
 /// --name is the file's path as the program knows it, for messages; --tables limits the
 /// read to the tables named (in any case; names holding a comma cannot be asked for);
-/// --cpu-seconds is the processor time the process may take at most. The hidden
+/// --describe-others describes the other tables without their rows; --greatest sends the
+/// greatest value of one column (Jet names hold no dot); --cpu-seconds is the processor
+/// time the process may take at most. The hidden
 /// --self-test-sandbox locks down, then tries what the lock-down forbids and reports.
 struct ReaderOptions {
     QString name = QStringLiteral("(standard input)");
-    QStringList tables; ///< empty: every user table
+    ReadRequest request;
     int cpuSeconds = 60;
     bool selfTestSandbox = false;
 };

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <iconv.h>
 #include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qrx;
@@ -58,7 +60,7 @@ void loadCharacterSets() {
         g_keptConverters[i] = ::iconv_open(conversions[i].first, conversions[i].second);
 }
 
-/// The whole of standard input; false when it could not be read.
+/// The whole of standard input, read by reading; false when it could not be read.
 bool readAllInput(QByteArray& bytes) {
     char chunk[1 << 16];
     for (;;) {
@@ -73,16 +75,28 @@ bool readAllInput(QByteArray& bytes) {
     }
 }
 
+/// The file's bytes. A file (or the program's held copy) is mapped read-only: only the
+/// pages libmdb reads are ever touched, and nothing is copied. A pipe is read whole.
+bool takeInput(QByteArray& bytes) {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* mapping =
+            ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, STDIN_FILENO, 0);
+        if (mapping != MAP_FAILED) {
+            // Kept for the life of the process.
+            bytes = QByteArray::fromRawData(static_cast<const char*>(mapping), st.st_size);
+            return true;
+        }
+    }
+    return readAllInput(bytes);
+}
+
 /// Reads the file and writes its stream; false when the stream could not be written.
-bool readAndStream(const reader::ReaderOptions& options) {
+bool readAndStream(const reader::ReaderOptions& options, const QByteArray& bytes) {
     SnapshotStreamWriter writer(
         [](const char* data, std::size_t size) { return writeAll(STDOUT_FILENO, data, size); });
     try {
-        QByteArray bytes;
-        if (!readAllInput(bytes))
-            throw DbError(QStringLiteral("The database file \"%1\" cannot be read: %2.")
-                              .arg(options.name, QString::fromLocal8Bit(std::strerror(errno))));
-        readJetBytes(options.name, bytes, options.tables, writer);
+        readJetBytes(options.name, bytes, options.request, writer);
         writer.done();
     } catch (const DbError& error) {
         writer.error(error.message());
@@ -104,6 +118,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     loadCharacterSets();
+    // Taken before the lock-down, like everything else the reading needs from outside.
+    QByteArray bytes;
+    const bool haveInput = options->selfTestSandbox || takeInput(bytes);
+    const int inputError = errno;
     problem = reader::lockDown(options->cpuSeconds);
     if (!problem.isEmpty()) {
         writeError(QStringLiteral("cannot lock the process down (%1)").arg(problem));
@@ -112,7 +130,16 @@ int main(int argc, char** argv) {
     if (options->selfTestSandbox)
         return reader::selfTestSandbox(STDOUT_FILENO) ? 0 : 1;
     try {
-        return readAndStream(*options) ? 0 : 4;
+        if (!haveInput) {
+            SnapshotStreamWriter writer([](const char* data, std::size_t size) {
+                return writeAll(STDOUT_FILENO, data, size);
+            });
+            writer.error(
+                QStringLiteral("The database file \"%1\" cannot be read: %2.")
+                    .arg(options->name, QString::fromLocal8Bit(std::strerror(inputError))));
+            return writer.flush() ? 0 : 4;
+        }
+        return readAndStream(*options, bytes) ? 0 : 4;
     } catch (const std::bad_alloc&) {
         writeError(QStringLiteral("out of memory reading %1").arg(options->name));
         return 4;

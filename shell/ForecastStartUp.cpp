@@ -11,6 +11,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -40,7 +41,11 @@ void ForecastStartUp::openSession() {
     // Resolved once for the run: every market window reads this file's snapshot, the one
     // whose version and date the start-up checks.
     appState().forecastFile = findForecastFile(appState().appFolder);
-    auto session = ForecastSession::open(appState().forecastFile);
+    // Taken over when it reads that same file; a reading started on another is dropped.
+    const std::shared_ptr<DatabaseOpening> ahead = std::move(appState().forecastOpening);
+    const auto session = ahead && ahead->path() == appState().forecastFile
+                             ? ForecastSession::open(*ahead)
+                             : ForecastSession::open(appState().forecastFile);
     const Value versionNumber = session->readVersionNumber();
     appState().session = session;
     if (namesOtherVersion(versionNumber)) {
@@ -49,13 +54,33 @@ void ForecastStartUp::openSession() {
     }
 }
 
+void ForecastStartUp::startReadingAhead(const QString& executableFolder) {
+    const QString appFolder =
+        appFolderFrom(QDir::toNativeSeparators(executableFolder), QDir::separator());
+    appState().forecastOpening = ForecastSession::startOpening(findForecastFile(appFolder));
+}
+
+bool ForecastStartUp::readRestOfForecast() {
+    const auto& session = appState().session;
+    if (!session)
+        return true; // nothing open to read from: the market window reports that itself
+    try {
+        session->readAll();
+    } catch (...) {
+        NoticeWindow::showModal(Notice::Network);
+        endProgramNow(kMissingFileStatus);
+        return false;
+    }
+    return true;
+}
+
 bool ForecastStartUp::checkForecastDate() {
     std::optional<qint16> age;
     try {
         const auto& session = appState().session;
         if (!session)
             throw DbError(QStringLiteral("The forecast file is not open."));
-        if (const auto newest = newestForecastDate(session->statistics()))
+        if (const auto newest = newestForecastDate(*session->database()))
             age = forecastAgeDays(*newest, today());
     } catch (...) {
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace qrx {
 
 class Navigator;
@@ -18,6 +20,18 @@ public:
     /// Compares the newest forecast date with today. True: go on. False: the caller must
     /// end the program at once, with endStatus().
     bool checkForecastDate();
+
+    /// Starts reading the forecast file in the folder of the executable, before any
+    /// window is made, so that the reading process reads while the program builds its
+    /// windows. What the user sees does not change: openForecastFile takes the reading
+    /// over, waits for it where it would have read, and reports what went wrong there.
+    static void startReadingAhead(const QString& executableFolder);
+
+    /// Reads the statistics and advice that the start-up left for the first market window.
+    /// Returns true when they are read (or were already); on failure it shows the
+    /// missing-file notice, ends the program and returns false, as when the file can't be
+    /// opened at start-up.
+    static bool readRestOfForecast();
 
     /// The exit status for a false checkForecastDate.
     int endStatus() const { return m_endStatus; }

@@ -4,6 +4,7 @@
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
+#include "shell/ForecastStartUp.h"
 #include "shell/MainToolbar.h"
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
@@ -203,6 +204,9 @@ void Navigator::showDownload() {
 QWidget* Navigator::showMarketWindow(MarketKind kind) {
     if (!m_marketFactory)
         throw std::runtime_error("no market window is available");
+    // The start-up read only what it needed; the window needs the rest.
+    if (!ForecastStartUp::readRestOfForecast())
+        throw std::runtime_error("the forecast file is damaged");
     QWidget* window = m_marketFactory(kind);
     if (!window)
         throw std::runtime_error("the market window could not be created");

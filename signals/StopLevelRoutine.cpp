@@ -34,24 +34,25 @@ std::optional<StopLevels> levelsOrNone(const StopLevelInput& input, const QStrin
     }
 }
 
-/// The lines that the row's values allow, in order. Line 0 depends on Close, DailyProfit
-/// and AvgProfit only, so it stands when AvgLoss or HitRatio is missing.
-QStringList completeLines(const Recordset& row, const QString& signLetter, MarketKind window,
-                          const QLocale& locale) {
+/// The levels that the row's values allow, their lines in order. Line 0 depends on Close,
+/// DailyProfit and AvgProfit only, so it stands when AvgLoss or HitRatio is missing.
+std::optional<StopLevels> completeLevels(const Recordset& row, const QString& signLetter,
+                                         MarketKind window, const QLocale& locale) {
     const auto c = numberOf(row, "Close");
     const auto d = numberOf(row, "DailyProfit");
     const auto p = numberOf(row, "AvgProfit");
     if (!c || !d || !p)
-        return {};
+        return std::nullopt;
     const auto l = numberOf(row, "AvgLoss");
     const auto h = numberOf(row, "HitRatio");
     if (l && h) {
-        if (const auto all = levelsOrNone({*c, *d, *p, *l, *h}, signLetter, window, locale))
-            return all->lines;
+        if (auto all = levelsOrNone({*c, *d, *p, *l, *h}, signLetter, window, locale))
+            return all;
     }
-    if (const auto first = levelsOrNone({*c, *d, *p, 0, 0}, signLetter, window, locale))
-        return {first->lines.first()};
-    return {};
+    auto first = levelsOrNone({*c, *d, *p, 0, 0}, signLetter, window, locale);
+    if (first)
+        first->lines = QStringList{first->lines.first()};
+    return first;
 }
 
 bool isDirectionLetter(const QString& signLetter) {
@@ -67,15 +68,24 @@ QString stopLevelsQuery(qint16 id) {
            QString::number(id) + QStringLiteral(" order by date DESC");
 }
 
+std::optional<StopLevels> newestStopLevels(const QString& signLetter, const Database& session,
+                                           qint16 id, MarketKind window, const QLocale& locale) {
+    const auto rows = session.openQuery(stopLevelsQuery(id));
+    std::optional<StopLevels> levels;
+    if (isDirectionLetter(signLetter) && rows->hasCurrentRow())
+        levels = completeLevels(*rows, signLetter, window, locale);
+    rows->close();
+    return levels;
+}
+
 int showStopLevels(const QString& signLetter, const Database& session, qint16 id, MarketKind window,
                    const QLocale& locale, SignalPanelView& view) {
-    const auto rows = session.openQuery(stopLevelsQuery(id));
+    const auto levels = newestStopLevels(signLetter, session, id, window, locale);
+    if (!levels)
+        return 0;
     int written = 0;
-    if (isDirectionLetter(signLetter) && rows->hasCurrentRow()) {
-        for (const QString& line : completeLines(*rows, signLetter, window, locale))
-            view.setStopLine(written++, line);
-    }
-    rows->close();
+    for (const QString& line : levels->lines)
+        view.setStopLine(written++, line);
     return written;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/InstrumentCatalogue.h"
+#include "signals/StopLevels.h"
 
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 namespace qrx {
 
@@ -29,5 +31,12 @@ QString stopLevelsQuery(qint16 id);
 /// nothing. Returns the number of lines written. Throws DbError when the query fails.
 int showStopLevels(const QString& signLetter, const Database& session, qint16 id, MarketKind window,
                    const QLocale& locale, SignalPanelView& view);
+
+/// The levels behind the lines that showStopLevels writes, from the same query and row:
+/// nothing where it writes nothing; otherwise `lines` holds the lines it writes, and when
+/// that is line 0 alone (the row lacks AvgLoss or HitRatio) only `profit.stop` is a level
+/// of the row. Throws DbError when the query fails.
+std::optional<StopLevels> newestStopLevels(const QString& signLetter, const Database& session,
+                                           qint16 id, MarketKind window, const QLocale& locale);
 
 } // namespace qrx

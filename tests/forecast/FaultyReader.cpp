@@ -9,11 +9,15 @@
 //   status     sends a whole snapshot, then ends with status 1
 //   error      reports the reading failed: "The database file x is bad."
 //   whole      sends a whole snapshot of one table of one row and ends with status 0
+//   late MS READER [arguments...]
+//              waits MS milliseconds, then becomes READER with the arguments: a sound
+//              reading process that is slow to answer
 
 #include "forecast/SnapshotStream.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -79,6 +83,11 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(mode, "whole")) {
         writeWhole(writer);
         return 0;
+    } else if (!std::strcmp(mode, "late") && argc > 3) {
+        ::usleep(useconds_t(std::atoi(argv[2])) * 1000);
+        ::execv(argv[3], argv + 3);
+        std::perror("qrx-faulty-reader: late");
+        return 2;
     }
     std::fprintf(stderr, "qrx-faulty-reader: unknown mode \"%s\"\n", mode);
     return 2;

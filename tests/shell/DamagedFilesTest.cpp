@@ -43,6 +43,9 @@ enum class Outcome {
     Works,     ///< no notice, the program goes on
     Network,   ///< the missing-file notice, then the end with kMissingFileStatus
     NetworkNo, ///< the clock notice, then the end with kIncorrectClockStatus
+    /// The start-up works (it reads only the names, the version and the statistics' dates);
+    /// the first market window finds the damage: the missing-file notice, then the end.
+    NetworkAtFirstWindow,
 };
 
 const char* outcomeName(Outcome o) {
@@ -53,6 +56,8 @@ const char* outcomeName(Outcome o) {
         return "Network";
     case Outcome::NetworkNo:
         return "NetworkNo";
+    case Outcome::NetworkAtFirstWindow:
+        return "Network at the first window";
     }
     return "?";
 }
@@ -95,6 +100,28 @@ Maker fixture(std::function<void(ForecastFixture&)> change) {
 Maker bytes(std::function<QByteArray(QByteArray)> change) {
     return
         [change](const QString& folder) { writeBytes(forecastIn(folder), change(soundBytes())); };
+}
+
+/// The sound file with the data page that holds a marked advice line made no longer the
+/// table's: the pages the start-up reads are whole, the advice's are not.
+QByteArray adviceDamaged() {
+    const std::string marker = "ADVICE-PAGE-MARKER";
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("marked.ntw"));
+    ForecastFixture f = soundFile();
+    f.addAdvice(1, marker, 99);
+    f.write(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("can't read back %s", qPrintable(path));
+    QByteArray b = file.readAll();
+    const qsizetype at = b.indexOf(QByteArray::fromStdString(marker));
+    if (at < 0)
+        qFatal("the advice marker is not in the file");
+    const qsizetype page = at / kPage * kPage;
+    for (int i = 4; i < 8; ++i) // the number of the table definition the page belongs to
+        b[page + i] = char(0x7f);
+    return b;
 }
 
 /// The last row of each instrument in file order, which complete() makes the newest.
@@ -175,6 +202,9 @@ std::vector<Case> damagedCases() {
              ::close(fd);
          },
          Outcome::Network},
+        {"advice's data page damaged",
+         [](const QString& folder) { writeBytes(forecastIn(folder), adviceDamaged()); },
+         Outcome::NetworkAtFirstWindow},
         {"Close stored as text",
          fixture([](ForecastFixture& f) { f.retypeColumn("stat", "Close", ColumnType::Text); }),
          Outcome::Works,
@@ -293,9 +323,16 @@ private slots:
             std::unique_ptr<qrx::MainWindow> window;
             const Run run = startUp(dir.path(), &window);
 
-            const Outcome outcome = run.goesOn                                ? Outcome::Works
-                                    : run.notices == QStringList{"NetworkNo"} ? Outcome::NetworkNo
-                                                                              : Outcome::Network;
+            Outcome outcome = run.goesOn                                ? Outcome::Works
+                              : run.notices == QStringList{"NetworkNo"} ? Outcome::NetworkNo
+                                                                        : Outcome::Network;
+            if (outcome == Outcome::Works && run.notices.isEmpty() && !run.endStatus &&
+                c.outcome == Outcome::NetworkAtFirstWindow) {
+                const Run opened = openFirstWindow(*window);
+                if (opened.notices == QStringList{"Network"} &&
+                    opened.endStatus == qrx::kMissingFileStatus)
+                    outcome = Outcome::NetworkAtFirstWindow;
+            }
             QVERIFY2(outcome == c.outcome, (label + ": got " + outcomeName(outcome) + ", notices " +
                                             run.notices.join(',').toUtf8())
                                                .constData());
@@ -312,6 +349,8 @@ private slots:
             case Outcome::NetworkNo:
                 QVERIFY2(run.endStatus == qrx::kIncorrectClockStatus, label.constData());
                 break;
+            case Outcome::NetworkAtFirstWindow:
+                break; // judged above
             }
             window.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -347,6 +386,23 @@ private:
         {
             ModalCloser closer([&](QWidget* modal) { run.notices << modal->objectName(); });
             run.goesOn = (*window)->load(folder);
+        }
+        qrx::setProgramEndHandler(previous);
+        return run;
+    }
+
+    /// The first instrument's menu command, notices closed and the program's end recorded.
+    Run openFirstWindow(qrx::MainWindow& window) {
+        Run run;
+        auto previous = qrx::setProgramEndHandler([&](int status) {
+            if (!run.endStatus)
+                run.endStatus = status;
+        });
+        {
+            ModalCloser closer([&](QWidget* modal) { run.notices << modal->objectName(); });
+            const qrx::Instrument& first = qrx::instruments().front();
+            if (auto* action = window.findChild<QAction*>(QLatin1String(first.menuName)))
+                action->trigger();
         }
         qrx::setProgramEndHandler(previous);
         return run;

@@ -6,7 +6,9 @@
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
+#include "forecast/IsolatedReader.h"
 #include "shell/Clock.h"
+#include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeContent.h"
@@ -56,9 +58,24 @@ bool isBusy() {
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
+/// How the program reads the forecast file before its start-up takes the reading over.
+enum class ReadAhead {
+    None,  ///< not at all: the start-up reads
+    Sound, ///< started before the windows, as the program does
+    Late,  ///< started before the windows, by a reading process slow to answer
+};
+
 /// Runs the main window's load on a folder; the program's end is recorded, not taken.
-StartUpResult runStartUp(const QString& folder, std::unique_ptr<qrx::MainWindow>* keep = nullptr) {
+StartUpResult runStartUp(const QString& folder, std::unique_ptr<qrx::MainWindow>* keep = nullptr,
+                         ReadAhead readAhead = ReadAhead::None) {
     qrx::resetAppState();
+    if (readAhead == ReadAhead::Late)
+        qrx::setReaderExecutable(
+            QStringLiteral(QRX_FAULTY_READER),
+            {QStringLiteral("late"), QStringLiteral("150"), qrx::readerExecutable()});
+    if (readAhead != ReadAhead::None)
+        qrx::ForecastStartUp::startReadingAhead(folder);
+    qrx::setReaderExecutable(QString());
     qrx::setTodayProvider([] { return kToday; });
     StartUpResult result;
     auto previous = qrx::setProgramEndHandler([&](int status) {
@@ -255,18 +272,30 @@ std::vector<Case> startUpCases() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(ReadAhead)
+
 class StartUpTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qrx::registerLegacyFontSubstitutes(); }
 
+    void outcomes_data() {
+        QTest::addColumn<ReadAhead>("readAhead");
+        QTest::newRow("read at start-up") << ReadAhead::None;
+        QTest::newRow("read ahead") << ReadAhead::Sound;
+        QTest::newRow("read ahead, slow to answer") << ReadAhead::Late;
+    }
+
+    // Reading the file ahead, while the windows are made, changes nothing the user sees,
+    // however long the reading takes.
     void outcomes() {
+        QFETCH(ReadAhead, readAhead);
         for (const Case& c : startUpCases()) {
             const QByteArray label = QByteArray("case: ") + c.name;
             TempDir dir;
             if (auto fixture = c.make())
                 fixture->write(dir.filePath(QStringLiteral("QRX.ntw")));
-            const StartUpResult result = runStartUp(dir.path());
+            const StartUpResult result = runStartUp(dir.path(), nullptr, readAhead);
 
             QStringList names;
             for (const auto& n : result.notices)

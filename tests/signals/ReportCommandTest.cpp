@@ -3,8 +3,15 @@
 #include "SignalFixture.h"
 #include "support/TempDir.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -38,7 +45,7 @@ protected:
 };
 
 TEST_F(ReportCommand, BlockShowsWhatTheWindowShows) {
-    const ReportRun run = runReport({m_path, "13"});
+    const ReportRun run = runReport({"--full", m_path, "13"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "id: 13\n"
                        "name: Coca Cola\n"
@@ -79,7 +86,7 @@ TEST_F(ReportCommand, TabSeparatedLinesAndMissingSignals) {
 }
 
 TEST_F(ReportCommand, EveryInstrumentInIdOrder) {
-    const ReportRun run = runReport({m_path});
+    const ReportRun run = runReport({"--full", m_path});
     EXPECT_EQ(run.exitCode, 3); // most ids of the fixture have no rows
     QStringList ids;
     for (const QString& line : run.out.split('\n'))
@@ -113,6 +120,185 @@ TEST_F(ReportCommand, BadFileAndBadIds) {
         EXPECT_TRUE(run.err.contains(QString("\"%1\"").arg(id))) << run.err.toStdString();
     }
     EXPECT_EQ(runReport({}).exitCode, 2);
+}
+
+// The board groups by market window in the catalogue's order, keeps the order asked
+// within a group, and gives levels and distances from the close; 20 lacks AvgLoss, so
+// its window writes the stop profit alone, and 7 has no rows.
+TEST_F(ReportCommand, BoardOfSignalsGroupedByWindow) {
+    const ReportRun run = runReport({m_path, "20", "13", "7", "4"});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(
+        run.out.toStdString(),
+        "Currencies (Cur)\n"
+        "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
+        "To SL\n"
+        " 4  NZ$-US$     SELL    1997-07-17    1  1.7000       1.6700  -1.76%     1.7220  "
+        "+1.29%\n"
+        "\n"
+        "Indices (Indx)\n"
+        "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
+        "To SL\n"
+        " 7  FTSE 100    -       -             -       -            -       -          -       "
+        "-  no rows\n"
+        "\n"
+        "Stocks NYSE (Nyse1)\n"
+        "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
+        "To SL\n"
+        "13  Coca Cola   BUY     1997-07-18    1  1.7000       1.7300  +1.76%     1.6780  "
+        "-1.29%\n"
+        "\n"
+        "Stocks Nasdaq (Nasdaq1)\n"
+        "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
+        "To SL\n"
+        "20  3Com        BUY     1997-07-18    1  1.7000       1.7300  +1.76%          -       "
+        "-\n"
+        "\n");
+}
+
+// Rows of instrument 1, stored out of date order, with a row without NetProfit in the
+// middle and one without a Date; 2 has no rows; 3 has a marked NetProfit that
+// damageMarkedNetProfit turns into infinity, which no writer would store.
+constexpr double kMarkedNetProfit = 123.456789;
+
+QByteArray bytesOf(double value) {
+    QByteArray bytes(sizeof value, '\0');
+    std::memcpy(bytes.data(), &value, sizeof value); // little-endian, as Jet stores it
+    return bytes;
+}
+
+/// Overwrites the one stored copy of kMarkedNetProfit in the file with infinity.
+void damageMarkedNetProfit(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray content = file.readAll();
+    const QByteArray marked = bytesOf(kMarkedNetProfit);
+    const qsizetype at = content.indexOf(marked);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(content.indexOf(marked, at + 1), -1);
+    content.replace(at, marked.size(), bytesOf(std::numeric_limits<double>::infinity()));
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+forecastwriter::ForecastFixture trackFixture() {
+    using signalfixture::addExampleRow;
+    forecastwriter::ForecastFixture fixture;
+    fixture.addAllNames();
+    const QDate monday(1997, 7, 7);
+    struct Day {
+        int offset;
+        const char* sign;
+        std::optional<double> netProfit;
+    };
+    // By date: B | S S (the B between has no NetProfit) | B | S | B B.
+    const Day days[] = {{5, "S", 1.2},          {0, "B", 1.0}, {3, "S", 0.8}, {6, "B", 2.0},
+                        {2, "B", std::nullopt}, {4, "B", 0.6}, {1, "S", 0.5}};
+    for (const Day& day : days)
+        fixture.addStat(1, monday.addDays(day.offset), 1.5, day.sign).netProfit = day.netProfit;
+    addExampleRow(fixture, 1, monday.addDays(7), "B").netProfit = 1.7;
+    fixture.addStat(1, monday, 1.5, "S").date.reset();
+    fixture.content().stats.back().netProfit = 5;
+
+    fixture.addStat(3, monday, 1.5, "B");
+    fixture.addStat(3, monday.addDays(1), 1.5, "B").netProfit = kMarkedNetProfit;
+    return fixture;
+}
+
+TEST_F(ReportCommand, JsonFiguresAndAnUnreadableInstrument) {
+    const QString path = m_dir.filePath("track.ntw");
+    trackFixture().write(path);
+    damageMarkedNetProfit(path);
+    const ReportRun run = runReport({"--json", path, "1", "2", "3"});
+
+    // 3 is named on standard error and left out; the others are reported.
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.err.contains(path + ": instrument 3 (GBP-US$): NetProfit of statistics row 2 "
+                                        "(1997-07-08) is not a finite number"))
+        << run.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    const QJsonArray instruments = document.object()["instruments"].toArray();
+    ASSERT_EQ(instruments.size(), 2);
+
+    const QJsonObject first = instruments[0].toObject();
+    EXPECT_EQ(first.keys().size(), 12);
+    EXPECT_EQ(first["id"], 1);
+    EXPECT_EQ(first["name"], "US$-DEM");
+    EXPECT_EQ(first["window"], "Cur");
+    EXPECT_EQ(first["signal"], "BUY");
+    EXPECT_EQ(first["since"], "1997-07-13");
+    EXPECT_EQ(first["age_rows"], 2);
+    EXPECT_EQ(first["close"], 1.7);
+    EXPECT_EQ(first["max_drawdown"], 0.5);
+    EXPECT_EQ(first["current_drawdown"], 0.3);
+    const QJsonObject record = first["record"].toObject();
+    EXPECT_EQ(record["periods"], 2); // the first BUY row (+1.0) and the lone one (-0.2)
+    EXPECT_EQ(record["profitable"], 1);
+    EXPECT_EQ(record["mean_result"], 0.4);
+    const QJsonObject levels = first["levels"].toObject();
+    EXPECT_EQ(levels["stop_profit"], 1.73);
+    EXPECT_EQ(levels["profit_reentry"], 1.729);
+    EXPECT_EQ(levels["profit_far"], 1.742);
+    EXPECT_EQ(levels["stop_loss"], 1.678);
+    EXPECT_EQ(levels["loss_reentry"], 1.679);
+    EXPECT_EQ(levels["loss_far"], 1.654);
+    const QJsonObject texts = first["texts"].toObject();
+    EXPECT_EQ(texts["signal"], "7/14/97  10AM EDT  Basic Signal: BUY 01.70");
+    EXPECT_EQ(texts["lines"].toArray()[2], "Stop Loss    <= 01.68");
+
+    const QJsonObject none = instruments[1].toObject();
+    EXPECT_EQ(none["id"], 2);
+    for (const char* key : {"signal", "since", "age_rows", "close", "levels", "texts",
+                            "max_drawdown", "current_drawdown", "record"})
+        EXPECT_TRUE(none[key].isNull()) << key;
+
+    // The board of the same file reports the two as well.
+    const ReportRun board = runReport({path});
+    EXPECT_EQ(board.exitCode, 4);
+    EXPECT_TRUE(board.out.contains(" 1  US$-DEM"));
+    EXPECT_TRUE(board.out.contains(" 2  US$-JPY"));
+    EXPECT_TRUE(board.out.contains("12  US$-CHF"));
+    EXPECT_FALSE(board.out.contains("GBP-US$"));
+}
+
+// The board at a terminal: util-linux's script gives the report a pseudo-terminal as its
+// standard output. The colour codes wrap the signal alone, so the columns still line up.
+TEST_F(ReportCommand, BoardColoursTheSignalAtATerminal) {
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        GTEST_SKIP() << "no script command to give the report a terminal";
+    // The locale goes to the report alone: a shell given one it lacks warns at the terminal.
+    const QString command = QStringLiteral("env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 '%1' '%2' 13 4")
+                                .arg(QStringLiteral(QRX_REPORT_PATH), m_path);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("SHELL", "/bin/sh");
+    environment.remove("NO_COLOR");
+    process.setProcessEnvironment(environment);
+    process.start(script, {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    QString atTerminal = QString::fromUtf8(process.readAllStandardOutput());
+    atTerminal.remove('\r');
+
+    EXPECT_TRUE(atTerminal.contains(" 4  NZ$-US$     \x1b[31mSELL\x1b[0m    1997-07-17"))
+        << atTerminal.toStdString();
+    EXPECT_TRUE(atTerminal.contains("13  Coca Cola   \x1b[34mBUY\x1b[0m     1997-07-18"))
+        << atTerminal.toStdString();
+    QString plain = atTerminal;
+    plain.remove(QRegularExpression("\x1b\\[[0-9]+m"));
+    EXPECT_EQ(plain, runReport({m_path, "13", "4"}).out);
+}
+
+TEST_F(ReportCommand, VersionAndOneOutputForm) {
+    const ReportRun version = runReport({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("qrx-report ")) << version.out.toStdString();
+    const ReportRun both = runReport({"--json", "--tsv", m_path});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_TRUE(both.out.isEmpty());
 }
 
 } // namespace

@@ -63,7 +63,7 @@ void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session, c
 void walkForecastFile(const QString& path) {
     const auto session = qrx::ForecastSession::open(path);
     (void)qrx::namesOtherVersion(session->readVersionNumber());
-    if (const auto newest = qrx::newestForecastDate(session->statistics())) {
+    if (const auto newest = qrx::newestForecastDate(*session->database())) {
         if (const auto age = qrx::forecastAgeDays(*newest, QDate(2026, 12, 13)))
             (void)qrx::judgeForecastAge(*age);
     }

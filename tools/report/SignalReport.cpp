@@ -4,7 +4,9 @@
 #include "forecast/DataSource.h"
 #include "marketsession/MarketSession.h"
 #include "signals/SignalPanel.h"
+#include "signals/StopLevelRoutine.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace qrxreport {
@@ -32,6 +34,17 @@ QString newestDateText(const qrx::DataSource& data1, const QLocale& locale) {
     return qrx::shortDateText(date.toDate(), locale);
 }
 
+/// The newest row's Close, when it is a finite number.
+std::optional<double> closeOf(const qrx::Recordset& newest) {
+    const qrx::Value close = newest.value(QStringLiteral("Close"));
+    if (!close.isNumeric())
+        return std::nullopt;
+    const double number = close.toDouble();
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
 QString colourText(const InstrumentReport& report) {
     if (report.outcome != qrx::SignalPanelOutcome::Shown)
         return QString();
@@ -49,13 +62,6 @@ QStringList fields(const InstrumentReport& report) {
             panel.stopLines[1],         panel.stopLines[2],  panel.stopLines[3]};
 }
 
-QString oneLine(QString value) {
-    for (QChar& c : value)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return value;
-}
-
 } // namespace
 
 InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
@@ -66,12 +72,28 @@ InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSessi
 
     InstrumentReport report;
     report.id = id;
+    report.window = instrument->window;
     report.name = instrumentName(session->names(), id);
 
     qrx::MarketSession market(session, path);
     market.bindInstrumentData(id);
     report.outcome = market.showSignalPanel(id, instrument->window, locale, report.panel);
     report.newestDate = newestDateText(market.statisticsSource(), locale);
+    const qrx::Recordset* rows = market.statisticsSource().recordset();
+    if (report.outcome == qrx::SignalPanelOutcome::Shown) {
+        // The panel leaves Data1 on the newest row, whose Date, Close and Sign it read.
+        const QString sign = rows->value(QStringLiteral("Sign")).toText();
+        report.signal = qrx::signalDirection(sign);
+        report.close = closeOf(*rows);
+        report.levels = qrx::newestStopLevels(qrx::signLetter(sign), *session->database(), id,
+                                              instrument->window, locale);
+    } else if (rows && rows->hasCurrentRow()) {
+        report.close = closeOf(*rows);
+    }
+    if (rows) {
+        const std::vector<qrx::TrackRow> trackRows = qrx::trackRows(*rows->rows());
+        report.track = qrx::trackRecord(trackRows);
+    }
     market.releaseInstrumentData();
     return report;
 }
@@ -88,12 +110,26 @@ QString statusText(qrx::SignalPanelOutcome outcome) {
     return QString();
 }
 
+QString oneLineText(QString value) {
+    for (QChar& c : value)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return value;
+}
+
+QString displayName(const InstrumentReport& report) {
+    if (!report.name.trimmed().isEmpty())
+        return report.name;
+    const auto instrument = qrx::instrumentById(report.id);
+    return instrument ? QString::fromLatin1(instrument->menuCaption) : QString();
+}
+
 QString blockText(const std::vector<InstrumentReport>& reports) {
     QString text;
     for (const InstrumentReport& report : reports) {
         const QStringList values = fields(report);
         for (int i = 0; i < kKeys.size(); ++i)
-            text += kKeys[i] + QStringLiteral(": ") + oneLine(values[i]) + QLatin1Char('\n');
+            text += kKeys[i] + QStringLiteral(": ") + oneLineText(values[i]) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     return text;
@@ -104,7 +140,7 @@ QString tsvText(const std::vector<InstrumentReport>& reports) {
     for (const InstrumentReport& report : reports) {
         QStringList values = fields(report);
         for (QString& value : values)
-            value = oneLine(value);
+            value = oneLineText(value);
         text += values.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return text;

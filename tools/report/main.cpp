@@ -1,42 +1,87 @@
 // qrx-report <file> [id ...]: the current signal of every instrument (or of the ids
-// given) as the market windows show it, for checking a forecast file at a glance and for
-// scripts. See --help for the output and the exit status.
+// given) as the market windows show it, with its track record and risk, for a trader who
+// follows all the networks at once and for scripts. See --help for the output and the
+// exit status.
 
+#include "BoardText.h"
+#include "JsonReport.h"
 #include "SignalReport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kExitBadFile = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoSignal = 3;
+constexpr int kExitUnreadInstrument = 4;
 
 const char* const kDescription =
-    "Prints, for every instrument of a forecast file (QRX.ntw) in id order, or for the ids\n"
-    "given (1 to 24, in the order given), the texts its market window shows: the signal\n"
-    "caption, the next-signal caption, the period caption and the four stop-level lines,\n"
-    "with the instrument's id and name and the date of its newest row. Dates and numbers\n"
-    "follow the system's regional settings, as in the program.\n"
+    "Reports, for every instrument of a forecast file (QRX.ntw) in id order, or for the\n"
+    "ids given (1 to 24, in the order given), the signal its market window shows, with\n"
+    "how long it has stood, the stop levels and how this network's signals have fared.\n"
+    "All figures come from the rows the market window reads (the instrument's statistics,\n"
+    "oldest first).\n"
     "\n"
-    "Output: one block per instrument, a blank line after each, with one \"key: value\"\n"
-    "line per key in this order:\n"
+    "Output (the board, by default): one line per instrument, grouped by market window\n"
+    "(Currencies (Cur), Indices (Indx), Stocks NYSE (Nyse1), Stocks Nasdaq (Nasdaq1)),\n"
+    "with the id, the name, the signal (BUY blue, SELL red when standard output is a\n"
+    "terminal and NO_COLOR is not set), the date the current signal period began (Since)\n"
+    "and its age in trading days (Age, its number of rows), the close, the stop-profit and\n"
+    "stop-loss levels with four decimals and the distance from the close to each in\n"
+    "percent (To SP, To SL). \"-\" marks a missing figure; an instrument without a signal\n"
+    "says why at the end of its line. Since is an ISO date; numbers follow the regional\n"
+    "settings.\n"
+    "\n"
+    "With --full: one block per instrument with the window's exact texts, a blank line\n"
+    "after each, one \"key: value\" line per key in this order:\n"
     "  id, name, date, status, colour, signal, next, period, line0, line1, line2, line3\n"
     "The value is everything after the first \": \", trailing blanks included (the captions\n"
-    "end in a blank). status is ok, no-rows (the instrument has no statistics rows) or\n"
-    "incomplete-row (its newest row lacks Date, Close or Sign); only ok has captions.\n"
-    "colour is the signal caption's colour: blue for BUY, red for SELL. A line left empty\n"
-    "by the window is empty here. With --tsv: a header line of the keys, then one line\n"
-    "per instrument, fields separated by tabs. Tabs and line breaks inside a name become\n"
-    "blanks.\n"
+    "end in a blank). date is the newest row's date. status is ok, no-rows (no statistics\n"
+    "rows) or incomplete-row (the newest row lacks Date, Close or Sign); only ok has\n"
+    "captions. colour is the signal caption's colour: blue for BUY, red for SELL. A line\n"
+    "left empty by the window is empty here. Dates and numbers follow the regional\n"
+    "settings, as in the program. With --tsv: a header line of the same keys, then one\n"
+    "line per instrument, fields separated by tabs; tabs and line breaks inside a value\n"
+    "become blanks.\n"
+    "\n"
+    "With --json: one object {\"instruments\": [...]}, one object per instrument with:\n"
+    "  id            the instrument id\n"
+    "  name          the name in the file's IDname table\n"
+    "  window        the market window: Cur, Indx, Nyse1 or Nasdaq1\n"
+    "  signal        BUY or SELL, as the window shows it\n"
+    "  since         first date (ISO) of the current period: the newest run of rows with\n"
+    "                one direction (BUY when Sign begins with \"B\", else SELL)\n"
+    "  age_rows      rows in the current period (its age in trading days)\n"
+    "  close         the newest row's Close\n"
+    "  levels        the levels of the stop lines, four decimals: stop_profit,\n"
+    "                profit_reentry, profit_far (lines 0 and 1), stop_loss, loss_reentry,\n"
+    "                loss_far (lines 2 and 3)\n"
+    "  texts         the window's exact texts: signal, next and period captions, and the\n"
+    "                four stop lines (lines)\n"
+    "  max_drawdown  the largest fall of NetProfit from its running peak (0 if none)\n"
+    "  current_drawdown  the fall from the highest NetProfit to the newest one\n"
+    "  record        the earlier periods in the current direction: periods, profitable\n"
+    "                (result above 0) and mean_result; a period's result is NetProfit at\n"
+    "                its last row minus NetProfit at the row before it (0 before the first)\n"
+    "Numbers are JSON numbers (close as stored; the drawdowns and mean_result to twelve\n"
+    "significant digits); a missing value is null. Rows without a Date or a NetProfit\n"
+    "are left out of since, age_rows, the drawdowns and record; an instrument without such\n"
+    "rows has null there. Dates in texts follow the regional settings.\n"
+    "\n"
+    "An instrument that can't be read is named on standard error and left out; the others\n"
+    "are still reported.\n"
     "\n"
     "Exit status: 0 every instrument reported has its signal; 1 the file can't be read\n"
-    "as a forecast file; 2 wrong arguments (an id outside 1 to 24); 3 the report was\n"
-    "printed but at least one instrument has no signal.";
+    "as a forecast file (nothing is reported); 2 wrong arguments (an id outside 1 to 24,\n"
+    "two output forms); 3 the report was printed but at least one instrument has no\n"
+    "signal; 4 the report was printed but at least one instrument couldn't be read.";
 
 void printError(const QString& message) {
     std::fprintf(stderr, "qrx-report: %s\n", qPrintable(message));
@@ -68,6 +113,24 @@ bool writeOut(const QString& text) {
     return std::fflush(stdout) == 0;
 }
 
+// Colour is for a person at a terminal, never for a file or a pipe.
+bool colourWanted() {
+    const char* noColour = std::getenv("NO_COLOR");
+    return isatty(fileno(stdout)) == 1 && !(noColour && *noColour);
+}
+
+/// The database layer's messages name the file already; say it where one doesn't.
+QString withPath(const QString& path, const QString& message) {
+    return message.contains(path) ? message : path + QStringLiteral(": ") + message;
+}
+
+QString instrumentLabel(qint16 id) {
+    const auto instrument = qrx::instrumentById(id);
+    return QStringLiteral("instrument %1 (%2)")
+        .arg(id)
+        .arg(QString::fromLatin1(instrument ? instrument->menuCaption : ""));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -79,9 +142,14 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption fullOption(
+        QStringLiteral("full"),
+        QStringLiteral("One block per instrument with the window's texts."));
     const QCommandLineOption tsvOption(QStringLiteral("tsv"),
-                                       QStringLiteral("Tab-separated lines instead of blocks."));
-    parser.addOption(tsvOption);
+                                       QStringLiteral("The blocks' keys as tab-separated lines."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("One JSON object with every figure."));
+    parser.addOptions({fullOption, tsvOption, jsonOption});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The forecast file."));
     parser.addPositionalArgument(QStringLiteral("id"), QStringLiteral("Instrument ids, 1 to 24."),
                                  QStringLiteral("[id ...]"));
@@ -93,6 +161,12 @@ int main(int argc, char* argv[]) {
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    if (int(parser.isSet(fullOption)) + int(parser.isSet(tsvOption)) +
+            int(parser.isSet(jsonOption)) >
+        1) {
+        printError(QStringLiteral("--full, --tsv and --json exclude each other; give one."));
+        return kExitUsage;
+    }
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
@@ -105,26 +179,44 @@ int main(int argc, char* argv[]) {
         return kExitUsage;
 
     const QLocale locale = QLocale::system();
-    std::vector<qrxreport::InstrumentReport> reports;
+    std::shared_ptr<const qrx::ForecastSession> session;
     try {
         if (!QFileInfo(path).isFile())
             throw qrx::DbError(QStringLiteral("The forecast file %1 does not exist.").arg(path));
-        const auto session = qrx::ForecastSession::open(path);
-        for (qint16 id : *ids)
-            reports.push_back(qrxreport::reportInstrument(session, path, id, locale));
+        session = qrx::ForecastSession::open(path);
     } catch (const std::exception& error) {
-        // The database layer's messages name the file already; say it where one doesn't.
-        const QString message = QString::fromUtf8(error.what());
-        printError(message.contains(path) ? message : path + QStringLiteral(": ") + message);
+        printError(withPath(path, QString::fromUtf8(error.what())));
         return kExitBadFile;
     }
 
-    const QString text =
-        parser.isSet(tsvOption) ? qrxreport::tsvText(reports) : qrxreport::blockText(reports);
+    // One instrument that can't be read must not cost the trader the other 23.
+    std::vector<qrxreport::InstrumentReport> reports;
+    bool unread = false;
+    for (qint16 id : *ids) {
+        try {
+            reports.push_back(qrxreport::reportInstrument(session, path, id, locale));
+        } catch (const std::exception& error) {
+            printError(path + QStringLiteral(": ") + instrumentLabel(id) + QStringLiteral(": ") +
+                       QString::fromUtf8(error.what()));
+            unread = true;
+        }
+    }
+
+    QString text;
+    if (parser.isSet(fullOption))
+        text = qrxreport::blockText(reports);
+    else if (parser.isSet(tsvOption))
+        text = qrxreport::tsvText(reports);
+    else if (parser.isSet(jsonOption))
+        text = qrxreport::jsonText(reports);
+    else
+        text = qrxreport::boardText(reports, locale, colourWanted());
     if (!writeOut(text)) {
         printError(QStringLiteral("can't write the report to standard output."));
         return kExitBadFile;
     }
+    if (unread)
+        return kExitUnreadInstrument;
     for (const auto& report : reports)
         if (report.outcome != qrx::SignalPanelOutcome::Shown)
             return kExitNoSignal;
