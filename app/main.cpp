@@ -1,3 +1,4 @@
+#include "app/StartUpCheck.h"
 #include "market/MarketWindowFactory.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Known before Qt starts (where Qt itself finds it), so that the reading process can
@@ -19,9 +21,16 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
     qrx::registerLegacyFontSubstitutes();
 
+    const bool check = qrx::startUpCheckRequested();
+    std::unique_ptr<qrx::NoticeDismisser> dismisser;
+    if (check)
+        dismisser = std::make_unique<qrx::NoticeDismisser>();
+
     qrx::MainWindow window;
     window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
     if (!window.load(executableFolder))
         return 1;
+    if (check)
+        return qrx::reportStartUpFiles();
     return app.exec();
 }

@@ -3,11 +3,15 @@
 # Usage: scripts/install-deps.sh [--tests]
 set -euo pipefail
 
+# libgtest-dev: configuring the project looks for GoogleTest, even to build the program
+# alone.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          mdbtools mdbtools-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev
+          mdbtools mdbtools-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev libgtest-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(libgtest-dev clang libclang-rt-14-dev)
+    # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
+    # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps).
+    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 
@@ -17,7 +21,23 @@ for package in "${packages[@]}"; do
         || missing+=("$package")
 done
 if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
+    echo "Missing: ${missing[*]}"
+    echo "Updating the package lists..."
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    # Recommended packages are left out: on a fresh system they more than double what is
+    # downloaded and set up (a second Qt, systemd), and nothing here needs them. apt's
+    # own lines go to a log, shown if it fails.
+    count=$(apt-get install -s --no-install-recommends "${missing[@]}" | grep -c '^Inst ' || true)
+    echo "Downloading and setting up $count packages (a few minutes on a fresh system)..."
+    log=$(mktemp /tmp/quorax-apt.XXXXXX.log)
+    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            "${missing[@]}" >"$log" 2>&1; then
+        tail -n 30 "$log"
+        echo "Installing the packages failed; apt's whole output is in $log" >&2
+        exit 1
+    fi
+    rm -f "$log"
+    echo "Installed $count packages."
+else
+    echo "All needed packages are installed."
 fi

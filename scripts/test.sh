@@ -10,7 +10,10 @@ bash scripts/check-layers.sh
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
-scripts/build.sh build-asan -DQRX_SANITIZE=ON
+# File by file here, while build/ made fresh (as in CI) is a unity build: together the
+# two passes show that every file compiles on its own and that the names in the files of
+# one library stay distinct.
+scripts/build.sh build-asan -DQRX_SANITIZE=ON -DQRX_UNITY_BUILD=OFF
 suppressions="$PWD/scripts/lsan-suppressions.txt"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"

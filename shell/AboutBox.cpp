@@ -1,6 +1,7 @@
 #include "shell/AboutBox.h"
 
 #include "shell/WebAddress.h"
+#include "shell/WindowColours.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/ScreenPlacement.h"
 #include "widgets/TextFit.h"
@@ -16,7 +17,6 @@ namespace qrx {
 
 namespace {
 const QColor kNavy(0, 0, 128);
-const QColor kBlue(0, 0, 255);
 
 QLabel* borderedLabel(QWidget* parent, const char* name, const QRect& place, const QColor& color) {
     auto* label = new QLabel(parent);

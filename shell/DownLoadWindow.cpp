@@ -1,6 +1,7 @@
 #include "shell/DownLoadWindow.h"
 
 #include "shell/WebAddress.h"
+#include "shell/WindowColours.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/ScreenPlacement.h"
@@ -18,10 +19,6 @@
 namespace qrx {
 
 namespace {
-const QColor kLightGrey(192, 192, 192);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
 struct Step {
     int top;
     int height;

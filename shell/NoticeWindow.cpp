@@ -1,5 +1,6 @@
 #include "shell/NoticeWindow.h"
 
+#include "shell/WindowColours.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/ScreenPlacement.h"
@@ -14,10 +15,6 @@
 namespace qrx {
 
 namespace {
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-const QColor kLightGrey(192, 192, 192);
-
 Qt::WindowFlags noticeFlags(bool controlBox) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::MSWindowsFixedSizeDialogHint;

@@ -1,6 +1,7 @@
 #include "shell/StartUpWindow.h"
 
 #include "shell/WebAddress.h"
+#include "shell/WindowColours.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/Pictures.h"
 #include "widgets/TextFit.h"
@@ -18,7 +19,6 @@ namespace qrx {
 namespace {
 const QColor kPanelBackground(0, 0, 80);
 const QColor kCaptionColor(0, 255, 255);
-const QColor kLightGrey(192, 192, 192);
 constexpr double kPanelShareOfMain = 0.79;
 } // namespace
 

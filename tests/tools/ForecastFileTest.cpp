@@ -62,7 +62,7 @@ TEST(ForecastFile, DemoCommandWritesTheAskedDates) {
     const QString path = dir.filePath("QRX.ntw");
     const ProcessResult written =
         run(QRX_DEMO_COMMAND, {"--output", path, "--today", "2024-05-17", "--days-old", "2",
-                               "--rows", "3", "--version", "2.000"});
+                               "--rows", "3", "--forecast-version", "2.000"});
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
     EXPECT_TRUE(written.out.isEmpty());
 

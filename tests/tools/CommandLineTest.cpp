@@ -1,0 +1,71 @@
+// The commands beside the program behave like command-line tools: --help and --version
+// on standard output with status 0, a mistake on standard error with a non-zero status.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Tool {
+    const char* name;
+    const char* path;
+};
+
+const Tool kTools[] = {
+    {"qrx-demo", QRX_DEMO_COMMAND},
+    {"qrx-query", QRX_QUERY_COMMAND},
+    {"qrx-report", QRX_REPORT_COMMAND},
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessResult run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        for (const char* option : {"--help", "-h"}) {
+            const ProcessResult help = run(tool.path, {option});
+            EXPECT_EQ(help.exitCode, 0);
+            // Qt names the program as it was called, here with its folder.
+            EXPECT_TRUE(help.out.contains(
+                QRegularExpression(QStringLiteral("^Usage: \\S*/%1 ").arg(tool.name))))
+                << help.out.toStdString();
+            EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
+            EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+        }
+        const ProcessResult version = run(tool.path, {"--version"});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, QStringLiteral("%1 %2\n").arg(tool.name, QRX_VERSION));
+        EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+    }
+}
+
+TEST(CommandLine, MistakesGoToStandardErrorWithAFailingStatus) {
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.name);
+        for (const QStringList& arguments :
+             {QStringList{"--no-such-option"}, QStringList{}, QStringList{"--output"}}) {
+            SCOPED_TRACE(arguments.join(' ').toStdString());
+            const ProcessResult result = run(tool.path, arguments);
+            EXPECT_GT(result.exitCode, 0);
+            EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+            EXPECT_TRUE(result.err.startsWith(QStringLiteral("%1: ").arg(tool.name)))
+                << result.err.toStdString();
+        }
+    }
+}
+
+} // namespace
