@@ -1,6 +1,8 @@
 // The commands beside the program behave like command-line tools: --help and --version
 // on standard output with status 0, a mistake on standard error with a non-zero status.
 
+#include "ToolProcess.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,19 +20,10 @@ const Tool kTools[] = {
     {"qrx-report", QRX_REPORT_COMMAND},
 };
 
-struct ProcessResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using qrxtest::ProcessResult;
 
 ProcessResult run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return qrxtest::runTool(program, arguments, 30000);
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {

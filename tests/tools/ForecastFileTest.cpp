@@ -4,25 +4,18 @@
 #include "support/TempDir.h"
 #include "tools/demo/ForecastWriter.h"
 
+#include "ToolProcess.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
 namespace forecastwriter {
 namespace {
 
-struct ProcessResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using qrxtest::ProcessResult;
 
 ProcessResult run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return qrxtest::runTool(program, arguments, 60000);
 }
 
 /// The rows of a table as mdb-export writes them: header first; dates as "MM/DD/YY
