@@ -515,7 +515,7 @@ Database::startOpeningPartly(const QString& path, const QStringList& tables,
     try {
         impl.path = resolveJetPath(path);
         opening->m_path = impl.path;
-        impl.image = copyJetFile(impl.path);
+        impl.image = holdJetFile(impl.path);
         ReadRequest request;
         request.tables = tables;
         request.describeOthers = true;

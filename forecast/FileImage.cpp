@@ -2,79 +2,287 @@
 
 #include "core/DbError.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qrx {
 
 namespace {
 
-[[noreturn]] void cannotCopy(const QString& path, int error) {
+[[noreturn]] void cannotRead(const QString& path, int error) {
     throw DbError(QStringLiteral("The database file \"%1\" cannot be read: %2.")
                       .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-/// Copies the whole of `from` into `to`; false with errno set when it can't.
-bool copyWhole(int from, int to) {
+/// Copies the whole of `from` into a new sealed memory file; -1 with errno set when it
+/// can't. Only system calls, so that a signal handler may call it.
+int sealedCopy(int from) {
+    const int to = ::memfd_create("qrx-forecast", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (to < 0)
+        return -1;
     off_t offset = 0;
     for (;;) {
         const ssize_t n = ::sendfile(to, from, &offset, 1 << 30);
         if (n > 0)
             continue;
-        if (n == 0)
-            return true;
-        if (errno == EINTR)
+        if (n < 0 && errno == EINTR)
             continue;
-        return false; // every kernel with memory files copies into them this way
+        if (n < 0) {
+            const int error = errno;
+            ::close(to);
+            errno = error;
+            return -1;
+        }
+        break;
     }
+    // From here on the bytes can't change, not even through a descriptor handed on.
+    const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (::fcntl(to, F_ADD_SEALS, seals) != 0 || ::lseek(to, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        ::close(to);
+        errno = error;
+        return -1;
+    }
+    return to;
+}
+
+enum Phase { kLeased, kCopying, kCopied, kLost };
+
+} // namespace
+
+/// What the lease's signal handler and the readings share. Every field it touches is
+/// atomic, and it does nothing but system calls.
+struct FileImage::Lease {
+    int file = -1; ///< the file itself while leased
+    std::atomic<int> copy{-1};
+    std::atomic<int> phase{kLeased};
+    std::atomic<int> copyError{0};
+    std::atomic<bool> writerWaits{false};
+    std::atomic<int> readings{0};
+
+    /// Called when a writer waits for the lease: it is let go now unless a reading is
+    /// under way, in which case the reading's end lets it go.
+    void onWriterWaiting() {
+        writerWaits.store(true);
+        if (readings.load() == 0)
+            copyAndLetGo();
+    }
+
+    void onReadingEnded() {
+        if (readings.fetch_sub(1) == 1 && writerWaits.load())
+            copyAndLetGo();
+    }
+
+    /// Copies the bytes and lets the lease go; whoever comes first does it, once.
+    void copyAndLetGo() {
+        int expected = kLeased;
+        if (!phase.compare_exchange_strong(expected, kCopying))
+            return;
+        const int fd = sealedCopy(file);
+        copyError.store(fd < 0 ? errno : 0);
+        copy.store(fd);
+        ::fcntl(file, F_SETLEASE, F_UNLCK);
+        phase.store(fd < 0 ? kLost : kCopied);
+    }
+
+    /// The descriptor a reading that starts now reads; -1 when the bytes were lost.
+    int descriptorForReading() {
+        for (;;) {
+            switch (phase.load()) {
+            case kLeased:
+                return file;
+            case kCopied:
+                return copy.load();
+            case kLost:
+                return -1;
+            default:
+                sched_yield(); // another thread is copying; it takes milliseconds
+            }
+        }
+    }
+};
+
+namespace {
+
+/// The images whose lease may break, for the signal handler to find by descriptor. A
+/// slot's `inUse` counts handlers looking at it, so that removal can wait them out.
+struct LeaseSlot {
+    std::atomic<FileImage::Lease*> lease{nullptr};
+    std::atomic<int> inUse{0};
+};
+std::array<LeaseSlot, 32> g_slots;
+
+int leaseSignal() {
+    return SIGRTMIN + 4;
+}
+
+void onLeaseBreak(int, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    for (LeaseSlot& slot : g_slots) {
+        slot.inUse.fetch_add(1);
+        FileImage::Lease* lease = slot.lease.load();
+        if (lease && lease->file == info->si_fd)
+            lease->onWriterWaiting();
+        slot.inUse.fetch_sub(1);
+    }
+    errno = savedErrno;
+}
+
+/// Installs the handler once; false when the signal already serves someone else.
+bool leaseSignalReady() {
+    static const bool ready = [] {
+        struct sigaction current {};
+        if (::sigaction(leaseSignal(), nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            return false;
+        struct sigaction action {};
+        action.sa_sigaction = onLeaseBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(leaseSignal(), &action, nullptr) == 0;
+    }();
+    return ready;
+}
+
+bool addToSlots(FileImage::Lease* lease) {
+    for (LeaseSlot& slot : g_slots) {
+        FileImage::Lease* empty = nullptr;
+        if (slot.lease.compare_exchange_strong(empty, lease))
+            return true;
+    }
+    return false;
+}
+
+void removeFromSlots(FileImage::Lease* lease) {
+    for (LeaseSlot& slot : g_slots) {
+        FileImage::Lease* mine = lease;
+        if (slot.lease.compare_exchange_strong(mine, nullptr)) {
+            while (slot.inUse.load() != 0)
+                sched_yield();
+            return;
+        }
+    }
+}
+
+/// Takes a read lease on a descriptor of its own; -1 when none is granted.
+int leasedDescriptor(int fd, FileImage::Lease* lease) {
+    if (!leaseSignalReady())
+        return -1;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return -1;
+    lease->file = own;
+    if (::fcntl(own, F_SETSIG, leaseSignal()) == 0 && addToSlots(lease)) {
+        if (::fcntl(own, F_SETLEASE, F_RDLCK) == 0)
+            return own;
+        removeFromSlots(lease);
+    }
+    ::close(own);
+    lease->file = -1;
+    return -1;
+}
+
+struct timespec changeTime(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return st.st_ctim;
 }
 
 } // namespace
 
-std::shared_ptr<const FileImage> FileImage::copyOf(QFile& file) {
+std::shared_ptr<const FileImage> FileImage::hold(QFile& file) {
     const QString path = file.fileName();
-    const int fd = ::memfd_create("qrx-forecast", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        cannotCopy(path, errno);
-    if (!copyWhole(file.handle(), fd)) {
-        const int error = errno;
-        ::close(fd);
-        cannotCopy(path, error);
+    const qint64 size = file.size();
+    auto lease = std::make_unique<Lease>();
+    if (leasedDescriptor(file.handle(), lease.get()) < 0) {
+        const int fd = sealedCopy(file.handle());
+        if (fd < 0)
+            cannotRead(path, errno);
+        lease->copy.store(fd);
+        lease->phase.store(kCopied);
     }
-    // From here on the bytes can't change, not even through a descriptor handed on.
-    const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    if (::fcntl(fd, F_ADD_SEALS, seals) != 0 || size < 0) {
-        const int error = errno;
-        ::close(fd);
-        cannotCopy(path, error);
-    }
-    ::lseek(fd, 0, SEEK_SET);
-    return std::shared_ptr<const FileImage>(new FileImage(path, fd, qint64(size)));
+    return std::shared_ptr<const FileImage>(new FileImage(path, size, std::move(lease)));
 }
 
-FileImage::FileImage(QString path, int fd, qint64 size)
-    : m_path(std::move(path)), m_fd(fd), m_size(size) {}
+FileImage::FileImage(QString path, qint64 size, std::unique_ptr<Lease> lease)
+    : m_path(std::move(path)), m_size(size), m_lease(std::move(lease)) {}
 
 FileImage::~FileImage() {
-    if (m_mapping)
-        ::munmap(m_mapping, std::size_t(m_size));
-    ::close(m_fd);
+    if (m_lease->file >= 0) {
+        removeFromSlots(m_lease.get());
+        ::close(m_lease->file); // closing the last descriptor lets the lease go
+    }
+    if (m_lease->copy.load() >= 0)
+        ::close(m_lease->copy.load());
 }
 
-const QByteArray& FileImage::bytes() const {
-    if (!m_mapping && m_size > 0) {
-        void* mapping = ::mmap(nullptr, std::size_t(m_size), PROT_READ, MAP_SHARED, m_fd, 0);
-        if (mapping == MAP_FAILED)
-            cannotCopy(m_path, errno);
-        m_mapping = mapping;
-        m_bytes = QByteArray::fromRawData(static_cast<const char*>(m_mapping), m_size);
+bool FileImage::copied() const {
+    return m_lease->phase.load() == kCopied;
+}
+
+bool FileImage::writerWaiting() const {
+    return m_lease->writerWaits.load() && m_lease->phase.load() == kLeased;
+}
+
+FileImage::Reading FileImage::read() const {
+    m_lease->readings.fetch_add(1);
+    const int fd = m_lease->descriptorForReading();
+    if (fd < 0) {
+        m_lease->onReadingEnded();
+        cannotRead(m_path, m_lease->copyError.load());
     }
-    return m_bytes;
+    return Reading(*this, fd);
+}
+
+FileImage::Reading::Reading(const FileImage& image, int fd) : m_image(&image), m_fd(fd) {
+    if (m_fd == image.m_lease->file)
+        m_changed = changeTime(m_fd);
+}
+
+FileImage::Reading::Reading(Reading&& other) noexcept
+    : m_image(std::exchange(other.m_image, nullptr)), m_fd(other.m_fd), m_changed(other.m_changed) {
+}
+
+FileImage::Reading::~Reading() {
+    if (m_image)
+        m_image->m_lease->onReadingEnded();
+}
+
+QByteArray FileImage::Reading::bytes() const {
+    QByteArray bytes(m_image->m_size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(m_fd, bytes.data() + done, std::size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotRead(m_image->m_path, errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+void FileImage::Reading::checkUnchanged() const {
+    if (m_fd != m_image->m_lease->file)
+        return; // a sealed copy can't change
+    const struct timespec now = changeTime(m_fd);
+    if (now.tv_sec != m_changed.tv_sec || now.tv_nsec != m_changed.tv_nsec)
+        throw DbError(QStringLiteral("The database file \"%1\" was changed while it was read.")
+                          .arg(m_image->m_path));
 }
 
 } // namespace qrx

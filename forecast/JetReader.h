@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace qrx {
 
@@ -30,7 +31,7 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
 
 /// The bytes of a Jet file as they are now, held so that later reads of it see them
 /// whatever happens to the file. Throws DbError as readJetFile does for the path.
-std::shared_ptr<const FileImage> copyJetFile(const QString& path);
+std::shared_ptr<const FileImage> holdJetFile(const QString& path);
 /// Reads from the held bytes what the request asks, where readJetFile would read.
 void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink);
 
@@ -50,6 +51,7 @@ public:
 
 private:
     std::shared_ptr<const FileImage> m_image;
+    std::optional<FileImage::Reading> m_reading; ///< from the start until finished
     ReadRequest m_request;
     std::unique_ptr<ReaderRun> m_run; ///< none when reading in this process
     std::exception_ptr m_startFailure;
