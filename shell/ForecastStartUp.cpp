@@ -20,6 +20,7 @@ namespace qrx {
 bool ForecastStartUp::openForecastFile() {
     QPointer<StartUpWindow> startUp = m_navigator.showStartUpWindow();
     startUp->statusBar()->show();
+    prepareBusyPointer();
     runPendingEventsOnce();
     setMousePointer(Pointer::Busy);
     try {

@@ -39,7 +39,11 @@ StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
     image->setLineWidth(1);
     image->setScaledContents(true);
     image->setGeometry(twipsRect(this, 600, 1680, 6855, 3975));
-    image->setPixmap(pictures::startUpPicture(image->size()));
+    // Drawn at the size it is shown, inside the frame, so that it is never scaled.
+    const qreal ratio = image->devicePixelRatioF();
+    QPixmap picture = pictures::startUpPicture(image->contentsRect().size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    image->setPixmap(picture);
     image->setAccessibleName(QStringLiteral("QUORAX neural network picture"));
 
     buildStatusBar();

@@ -20,6 +20,14 @@ void setMousePointer(Pointer pointer) {
     g_busy = busy;
 }
 
+void prepareBusyPointer() {
+    if (g_busy)
+        return;
+    // Qt keeps the pointer it made for each shape, so the later setting asks nothing.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QGuiApplication::restoreOverrideCursor();
+}
+
 Pointer mousePointer() {
     return g_busy ? Pointer::Busy : Pointer::Default;
 }

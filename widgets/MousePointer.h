@@ -10,4 +10,9 @@ enum class Pointer { Default, Busy };
 void setMousePointer(Pointer pointer);
 Pointer mousePointer();
 
+/// Makes the busy pointer ready without showing it, for the windows shown so far. Making
+/// it waits for the window system's answer; before a window's first paint that wait is
+/// short, after it the window system is still drawing the window.
+void prepareBusyPointer();
+
 } // namespace qrx
