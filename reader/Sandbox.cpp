@@ -209,11 +209,37 @@ QString lockDown(int cpuSeconds, std::uint64_t inputBytes) {
     return QString();
 }
 
+namespace {
+
+/// Asks for new executable memory, and for readable memory made executable afterwards;
+/// true when both are refused as not permitted.
+bool makeRunnableMemory(int output) {
+    const std::size_t size = std::size_t(::sysconf(_SC_PAGESIZE));
+    void* fresh = ::mmap(nullptr, size, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int freshError = errno;
+    void* plain = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int changed = plain == MAP_FAILED ? 0 : ::mprotect(plain, size, PROT_READ | PROT_EXEC);
+    const int changeError = errno;
+    const bool refused = fresh == MAP_FAILED && freshError == EPERM && plain != MAP_FAILED &&
+                         changed != 0 && changeError == EPERM;
+    writeText(output, std::string(refused ? "refused" : "let through") + ": new " +
+                          (fresh == MAP_FAILED ? std::strerror(freshError) : "mapped") +
+                          ", made so " + (changed != 0 ? std::strerror(changeError) : "done") +
+                          "\n");
+    return refused;
+}
+
+} // namespace
+
 std::optional<ForbiddenAttempt> forbiddenAttemptNamed(const QString& name) {
     static const std::pair<const char*, ForbiddenAttempt> names[] = {
-        {"open", ForbiddenAttempt::OpenForReading}, {"create", ForbiddenAttempt::CreateFile},
-        {"socket", ForbiddenAttempt::Socket},       {"process", ForbiddenAttempt::NewProcess},
-        {"exec", ForbiddenAttempt::StartProgram},   {"signal", ForbiddenAttempt::SignalOther},
+        {"open", ForbiddenAttempt::OpenForReading},
+        {"create", ForbiddenAttempt::CreateFile},
+        {"socket", ForbiddenAttempt::Socket},
+        {"process", ForbiddenAttempt::NewProcess},
+        {"exec", ForbiddenAttempt::StartProgram},
+        {"signal", ForbiddenAttempt::SignalOther},
+        {"exec-memory", ForbiddenAttempt::RunnableMemory},
     };
     for (const auto& [text, attempt] : names)
         if (name == QLatin1String(text))
@@ -221,7 +247,7 @@ std::optional<ForbiddenAttempt> forbiddenAttemptNamed(const QString& name) {
     return std::nullopt;
 }
 
-void attemptForbidden(ForbiddenAttempt attempt, int output) {
+bool attemptForbidden(ForbiddenAttempt attempt, int output) {
     long result = -1;
     switch (attempt) {
     case ForbiddenAttempt::OpenForReading:
@@ -248,10 +274,13 @@ void attemptForbidden(ForbiddenAttempt attempt, int output) {
     case ForbiddenAttempt::SignalOther:
         result = ::kill(1, 0);
         break;
+    case ForbiddenAttempt::RunnableMemory:
+        return makeRunnableMemory(output);
     }
     const int error = errno;
     writeText(output, "let through: returned " + std::to_string(result) +
                           (result < 0 ? std::string(", ") + std::strerror(error) : "") + "\n");
+    return false;
 }
 
 } // namespace qrx::reader

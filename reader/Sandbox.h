@@ -27,13 +27,16 @@ enum class ForbiddenAttempt {
     NewProcess,     ///< make a new process
     StartProgram,   ///< execute a program
     SignalOther,    ///< send a signal to another process
+    RunnableMemory, ///< make memory executable, to run code the file brought
 };
 
-/// The attempt named `name` ("open", "create", "socket", "process", "exec", "signal").
+/// The attempt named `name` ("open", "create", "socket", "process", "exec", "signal",
+/// "exec-memory").
 std::optional<ForbiddenAttempt> forbiddenAttemptNamed(const QString& name);
 
-/// After lockDown: makes the attempt. Returns only when the call was let through (it then
-/// writes what happened to `output`); the sandbox is meant to have ended the process.
-void attemptForbidden(ForbiddenAttempt attempt, int output);
+/// After lockDown: makes the attempt and writes what happened to `output`. The sandbox is
+/// meant to end the process, except for RunnableMemory, which it refuses: returns true
+/// when the attempt was refused, false when it was let through.
+bool attemptForbidden(ForbiddenAttempt attempt, int output);
 
 } // namespace qrx::reader

@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (options->selfTestSandbox) {
-        reader::attemptForbidden(*options->selfTestSandbox, STDOUT_FILENO);
-        return 1; // the lock-down let it through
+        // Reaching here, the lock-down refused the attempt (0) or let it through (1).
+        return reader::attemptForbidden(*options->selfTestSandbox, STDOUT_FILENO) ? 0 : 1;
     }
     try {
         if (!haveInput) {

@@ -225,6 +225,9 @@ TEST(IsolatedReader, OnceLockedDownTheReaderEndsAtAnyForbiddenAttempt) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
             << attempt << ": wait status " << status;
     }
+    // Memory is never made executable: the request fails, the reader goes on.
+    const int status = runReader({QStringLiteral("--self-test-sandbox=exec-memory")});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 /// A copy of an Access 97 file whose user tables claim two billion indexes, each table's
