@@ -12,6 +12,16 @@ bool onRow(const Recordset* rows) {
     return rows && rows->isOpen() && rows->hasCurrentRow();
 }
 
+/// The current row's date; none off the rows or where `Date` holds no date.
+std::optional<QDate> rowDate(const Recordset* rows) {
+    if (!onRow(rows))
+        return std::nullopt;
+    const Value value = rows->value(QStringLiteral("Date"));
+    if (value.kind() != Value::Kind::DateTime)
+        return std::nullopt;
+    return value.toDate();
+}
+
 } // namespace
 
 QVariant chartValue(const Recordset* rows, const QString& column) {
@@ -24,19 +34,8 @@ QVariant chartValue(const Recordset* rows, const QString& column) {
 }
 
 QString chartDateLabel(const Recordset* rows, const QLocale& locale) {
-    if (!onRow(rows))
-        return QString();
-    const Value value = rows->value(QStringLiteral("Date"));
-    if (value.kind() != Value::Kind::DateTime)
-        return QString();
-    return dayMonthLabel(value.toDate(), locale);
-}
-
-QDate chartDate(const Recordset* rows) {
-    if (!onRow(rows))
-        return QDate();
-    const Value value = rows->value(QStringLiteral("Date"));
-    return value.kind() == Value::Kind::DateTime ? value.toDate() : QDate();
+    const std::optional<QDate> date = rowDate(rows);
+    return date ? dayMonthLabel(*date, locale) : QString();
 }
 
 void moveToNextRow(Recordset* rows) {
@@ -74,8 +73,9 @@ void loadValuesAndLabels(ChartControl& chart, Recordset* rows, const QString& co
     chart.setProperty(ChartProperty::CurrentPoint, 1);
     const int labelCount = chart.pointCount();
     for (int i = 0; i < labelCount; ++i) {
-        chart.setPointDate(chartDate(rows));
-        chart.setProperty(ChartProperty::Label, chartDateLabel(rows, locale));
+        const std::optional<QDate> date = rowDate(rows);
+        chart.setPointDate(date.value_or(QDate()));
+        chart.setProperty(ChartProperty::Label, date ? dayMonthLabel(*date, locale) : QString());
         moveToNextRow(rows);
     }
 }

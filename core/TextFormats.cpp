@@ -4,6 +4,8 @@
 #include "core/Value.h"
 
 #include <QTime>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qrx {
@@ -95,9 +97,23 @@ QString shortDateText(QDate date, const QLocale& locale) {
 }
 
 QString dayMonthLabel(QDate date, const QLocale& locale) {
-    return QStringLiteral("%1-%2")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(locale.monthName(date.month(), QLocale::ShortFormat));
+    // A chart labels thousands of points: the month names are looked up once per locale.
+    thread_local QLocale namesLocale;
+    thread_local std::array<QString, 13> shortMonthNames; // [0] is month() of no date
+    if (shortMonthNames[1].isEmpty() || namesLocale != locale) {
+        for (int month = 0; month <= 12; ++month)
+            shortMonthNames[std::size_t(month)] = locale.monthName(month, QLocale::ShortFormat);
+        namesLocale = locale;
+    }
+    const int day = date.day(); // 0 for no date, like month()
+    const QString& name = shortMonthNames[std::size_t(std::clamp(date.month(), 0, 12))];
+    QString label;
+    label.reserve(3 + name.size());
+    label += QChar(u'0' + day / 10);
+    label += QChar(u'0' + day % 10);
+    label += u'-';
+    label += name;
+    return label;
 }
 
 QString formatTwoDecimalsPadded(double value, const QLocale& locale) {

@@ -177,6 +177,8 @@ QStringList GridTableModel::widthCandidateTexts(int column) const {
     if (!hasDigitShapedTexts(format))
         return distinctValueTexts(format, source);
     std::map<std::int64_t, ShapeBucket> buckets;
+    ShapeBucket* lastBucket = nullptr;
+    std::int64_t lastKey = 0;
     bool hasEmpty = false;
     for (const auto& cells : m_data->rows) {
         if (source >= static_cast<int>(cells.size())) {
@@ -194,7 +196,12 @@ QStringList GridTableModel::widthCandidateTexts(int column) const {
         default:
             break;
         }
-        ShapeBucket& bucket = buckets[shapeKey(cell, format)];
+        // Neighbouring rows mostly share a key: the map is searched when it changes.
+        const std::int64_t key = shapeKey(cell, format);
+        if (!lastBucket || key != lastKey)
+            lastBucket = &buckets[key];
+        lastKey = key;
+        ShapeBucket& bucket = *lastBucket;
         const double magnitude = format == GridFormat::ShortDate ? 0 : std::fabs(shownNumber(cell));
         if (!bucket.cell || magnitude > bucket.magnitude)
             bucket = {&cell, magnitude};
