@@ -16,18 +16,6 @@ using namespace qrx;
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
 std::shared_ptr<const FileImage> holdFile(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -56,8 +44,8 @@ protected:
     void SetUp() override {
         m_path = m_dir.filePath("QRX.ntw");
         m_newer = m_dir.filePath("newer.ntw");
-        writeBytes(m_path, m_old);
-        writeBytes(m_newer, "newer bytes, longer than the old ones");
+        ASSERT_TRUE(overwriteFile(m_path, m_old));
+        ASSERT_TRUE(overwriteFile(m_newer, "newer bytes, longer than the old ones"));
     }
 
     TempDir m_dir;
@@ -82,7 +70,7 @@ TEST_F(FileImageTest, HeldWithoutACopyUntilSomeoneWritesTheFile) {
     EXPECT_NO_THROW(reading.checkUnchanged());
 
     // Writing from this very process is waited for the same way.
-    writeBytes(m_path, QByteArray());
+    ASSERT_TRUE(overwriteFile(m_path, QByteArray()));
     EXPECT_EQ(holdFile(m_path)->read().bytes(), QByteArray());
 }
 
@@ -121,7 +109,7 @@ TEST_F(FileImageTest, CopiedAtOnceWhenTheFileIsOpenToWrite) {
 TEST_F(FileImageTest, ImagesOfOneFileAreHeldApart) {
     const auto first = holdFile(m_path);
     const auto second = holdFile(m_path);
-    writeBytes(m_path, "changed");
+    ASSERT_TRUE(overwriteFile(m_path, "changed"));
     EXPECT_EQ(first->read().bytes(), m_old);
     EXPECT_EQ(second->read().bytes(), m_old);
 }

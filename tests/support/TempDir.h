@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,3 +16,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/// Writes the bytes over the file, in place (same inode), as copying a newer download over
+/// it does; false when it can't.
+bool overwriteFile(const QString& path, const QByteArray& bytes);
+/// The file's bytes; empty when it can't be read.
+QByteArray fileBytes(const QString& path);
