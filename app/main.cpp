@@ -3,6 +3,7 @@
 #include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
+#include "widgets/FontSetUp.h"
 #include "widgets/LegacyFonts.h"
 
 #include <QApplication>
@@ -15,10 +16,12 @@ int main(int argc, char* argv[]) {
     const QString executableFolder =
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
     qrx::ForecastStartUp::startReadingAhead(executableFolder);
+    qrx::FontSetUpAhead fontSetUp;
 
     // The program takes no command line: only the program's own name reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
+    fontSetUp.wait();
     qrx::registerLegacyFontSubstitutes();
 
     const bool check = qrx::startUpCheckRequested();

@@ -6,7 +6,7 @@ set -euo pipefail
 # libgtest-dev: configuring the project looks for GoogleTest, even to build the program
 # alone.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          mdbtools mdbtools-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev libgtest-dev
+          mdbtools mdbtools-dev libfontconfig-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev libgtest-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
     # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
