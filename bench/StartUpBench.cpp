@@ -9,7 +9,7 @@
 // last used any. Peak memory is the process's VmHWM once settled, plus what it held outside
 // it: the most private memory seen in each process it started (its reading process, which
 // runs beside it; the libraries it maps are the program's too and are counted once) and
-// the anonymous memory files it holds open (its copy of the forecast file).
+// the anonymous memory files it holds open (a copy of the forecast file, where it made one).
 //
 // In process: from creating the main window to the start-up window `Main1` painted, and
 // the file's share of it alone (open, version, newest date).
