@@ -56,17 +56,45 @@ int sealedCopy(int from) {
     return to;
 }
 
+/// What a writer changes in a file: its size and its modification time (not its change
+/// time, which renaming or a change of permissions moves as well).
+struct FileState {
+    off_t size = -1;
+    struct timespec modified {};
+
+    bool operator==(const FileState& o) const {
+        return size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileState stateOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return {st.st_size, st.st_mtim};
+}
+
 enum Phase { kLeased, kCopying, kCopied, kLost };
+constexpr int kChangedUnderLease = -1; ///< lostBecause: changed without waiting for us
+
+[[noreturn]] void failLost(const QString& path, int because) {
+    if (because == kChangedUnderLease)
+        throw DbError(
+            QStringLiteral("The database file \"%1\" was changed while it was read.").arg(path));
+    cannotRead(path, because);
+}
 
 } // namespace
 
 /// What the lease's signal handler and the readings share. Every field it touches is
 /// atomic, and it does nothing but system calls.
 struct FileImage::Lease {
-    int file = -1; ///< the file itself while leased
+    int file = -1;  ///< the file itself while leased
+    FileState held; ///< the file when the lease was taken
     std::atomic<int> copy{-1};
     std::atomic<int> phase{kLeased};
-    std::atomic<int> copyError{0};
+    std::atomic<int> lostBecause{0}; ///< errno of a failed copy, or kChangedUnderLease
     std::atomic<bool> writerWaits{false};
     std::atomic<int> readings{0};
 
@@ -88,12 +116,22 @@ struct FileImage::Lease {
         int expected = kLeased;
         if (!phase.compare_exchange_strong(expected, kCopying))
             return;
-        const int fd = sealedCopy(file);
-        copyError.store(fd < 0 ? errno : 0);
+        int fd = sealedCopy(file);
+        lostBecause.store(fd < 0 ? errno : 0);
+        // A writer goes on without us when the lease is broken after the kernel's
+        // lease-break time (this program stopped, say): then the bytes are not those held.
+        if (fd >= 0 && !unchanged()) {
+            ::close(fd);
+            fd = -1;
+            lostBecause.store(kChangedUnderLease);
+        }
         copy.store(fd);
         ::fcntl(file, F_SETLEASE, F_UNLCK);
         phase.store(fd < 0 ? kLost : kCopied);
     }
+
+    /// True while the file is as it was when the lease was taken.
+    bool unchanged() const { return stateOf(file) == held; }
 
     /// The descriptor a reading that starts now reads; -1 when the bytes were lost.
     int descriptorForReading() {
@@ -181,6 +219,7 @@ int leasedDescriptor(int fd, FileImage::Lease* lease) {
     if (own < 0)
         return -1;
     lease->file = own;
+    lease->held = stateOf(own);
     if (::fcntl(own, F_SETSIG, leaseSignal()) == 0 && addToSlots(lease)) {
         if (::fcntl(own, F_SETLEASE, F_RDLCK) == 0)
             return own;
@@ -189,13 +228,6 @@ int leasedDescriptor(int fd, FileImage::Lease* lease) {
     ::close(own);
     lease->file = -1;
     return -1;
-}
-
-struct timespec changeTime(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {};
-    return st.st_ctim;
 }
 
 } // namespace
@@ -237,21 +269,18 @@ bool FileImage::writerWaiting() const {
 FileImage::Reading FileImage::read() const {
     m_lease->readings.fetch_add(1);
     const int fd = m_lease->descriptorForReading();
-    if (fd < 0) {
+    const bool lost = fd < 0 || (fd == m_lease->file && !m_lease->unchanged());
+    if (lost) {
         m_lease->onReadingEnded();
-        cannotRead(m_path, m_lease->copyError.load());
+        failLost(m_path, fd < 0 ? m_lease->lostBecause.load() : kChangedUnderLease);
     }
     return Reading(*this, fd);
 }
 
-FileImage::Reading::Reading(const FileImage& image, int fd) : m_image(&image), m_fd(fd) {
-    if (m_fd == image.m_lease->file)
-        m_changed = changeTime(m_fd);
-}
+FileImage::Reading::Reading(const FileImage& image, int fd) : m_image(&image), m_fd(fd) {}
 
 FileImage::Reading::Reading(Reading&& other) noexcept
-    : m_image(std::exchange(other.m_image, nullptr)), m_fd(other.m_fd), m_changed(other.m_changed) {
-}
+    : m_image(std::exchange(other.m_image, nullptr)), m_fd(other.m_fd) {}
 
 FileImage::Reading::~Reading() {
     if (m_image)
@@ -277,12 +306,8 @@ QByteArray FileImage::Reading::bytes() const {
 }
 
 void FileImage::Reading::checkUnchanged() const {
-    if (m_fd != m_image->m_lease->file)
-        return; // a sealed copy can't change
-    const struct timespec now = changeTime(m_fd);
-    if (now.tv_sec != m_changed.tv_sec || now.tv_nsec != m_changed.tv_nsec)
-        throw DbError(QStringLiteral("The database file \"%1\" was changed while it was read.")
-                          .arg(m_image->m_path));
+    if (m_fd == m_image->m_lease->file && !m_image->m_lease->unchanged())
+        failLost(m_image->m_path, kChangedUnderLease);
 }
 
 } // namespace qrx

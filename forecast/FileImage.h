@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <ctime>
 #include <memory>
 
 namespace qrx {
@@ -48,8 +47,8 @@ public:
         int descriptor() const { return m_fd; }
         /// The bytes, read into this process.
         QByteArray bytes() const;
-        /// Throws DbError naming the file when the file was changed during this reading
-        /// all the same (its lease was taken away from this program).
+        /// Throws DbError naming the file when the file was changed all the same (its
+        /// lease was broken without this program, which was stopped, say).
         void checkUnchanged() const;
 
     private:
@@ -58,7 +57,6 @@ public:
 
         const FileImage* m_image = nullptr;
         int m_fd = -1;
-        struct timespec m_changed {};
     };
 
     /// Begins a reading. Throws DbError when the bytes were lost.

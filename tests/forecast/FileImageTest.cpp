@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -112,4 +114,35 @@ TEST_F(FileImageTest, ImagesOfOneFileAreHeldApart) {
     ASSERT_TRUE(overwriteFile(m_path, "changed"));
     EXPECT_EQ(first->read().bytes(), m_old);
     EXPECT_EQ(second->read().bytes(), m_old);
+}
+
+// A writer goes on without this program only once the kernel breaks the lease itself
+// (the program stopped for longer than the lease-break time). The file then shows a new
+// modification time, which setting it by hand here stands for.
+TEST_F(FileImageTest, AFileChangedBehindTheLeaseIsAnErrorNotNewBytes) {
+    const auto image = holdFile(m_path);
+    if (image->copied())
+        GTEST_SKIP() << "this file system grants no lease; the bytes were copied at once";
+    {
+        const FileImage::Reading before = image->read();
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), later, 0), 0);
+        EXPECT_THROW(before.checkUnchanged(), DbError);
+    }
+    EXPECT_THROW(image->read(), DbError);
+
+    // A writer that comes later finds the bytes already lost, not copied.
+    ASSERT_TRUE(copyEnded(startCopy(m_newer, m_path), true));
+    EXPECT_FALSE(image->copied());
+    EXPECT_THROW(image->read(), DbError);
+}
+
+TEST_F(FileImageTest, RenamingOrChangingPermissionsIsNoChange) {
+    const auto image = holdFile(m_path);
+    const QString moved = m_dir.filePath("QRX.old");
+    ASSERT_TRUE(QFile::rename(m_path, moved));
+    ASSERT_TRUE(QFile::setPermissions(moved, QFile::ReadOwner));
+    const FileImage::Reading reading = image->read();
+    EXPECT_NO_THROW(reading.checkUnchanged());
+    EXPECT_EQ(reading.bytes(), m_old);
 }
