@@ -311,10 +311,11 @@ void Recordset::requireOpen() const {
         fail(QStringLiteral("The result set is closed"));
 }
 
-void Recordset::requireCurrentRow(const QString& column) const {
+void Recordset::requireCurrentRow(int column) const {
     requireOpen();
     if (!hasCurrentRow())
-        fail(QStringLiteral("No current row to read column %1 from").arg(quoted(column)));
+        fail(QStringLiteral("No current row to read column %1 from")
+                 .arg(quoted(m_rows->columnName(column))));
 }
 
 int Recordset::rowAt(int position) const {
@@ -375,11 +376,15 @@ int Recordset::recordCount() const {
 }
 
 Value Recordset::value(const QString& column) const {
-    const int index = m_open ? m_rows->columnIndex(column) : -1;
+    if (m_open && (m_lastColumnIndex < 0 || column != m_lastColumnName)) {
+        m_lastColumnIndex = m_rows->columnIndex(column);
+        m_lastColumnName = column;
+    }
+    const int index = m_open ? m_lastColumnIndex : -1;
     requireOpen();
     if (index < 0)
         fail(QStringLiteral("No column %1").arg(quoted(column)));
-    requireCurrentRow(m_rows->columnName(index));
+    requireCurrentRow(index);
     return m_rows->value(rowAt(m_row), index);
 }
 
@@ -387,7 +392,7 @@ Value Recordset::value(int column) const {
     requireOpen();
     if (column < 0 || column >= m_rows->columnCount())
         fail(QStringLiteral("No column number %1").arg(column));
-    requireCurrentRow(m_rows->columnName(column));
+    requireCurrentRow(column);
     return m_rows->value(rowAt(m_row), column);
 }
 

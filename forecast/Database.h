@@ -119,13 +119,16 @@ public:
 private:
     void moveTo(int row);
     void requireOpen() const;
-    void requireCurrentRow(const QString& column) const;
+    void requireCurrentRow(int column) const; ///< names the column when it fails
     int rowAt(int position) const; ///< row of the data at a position in the current order
     int size() const { return m_rows->rowCount(); }
     [[noreturn]] void fail(const QString& what) const;
 
     std::shared_ptr<const Database> m_database;
     std::shared_ptr<const RowSource> m_rows;
+    // Charts and grids read one column row after row: the last name found is kept.
+    mutable QString m_lastColumnName;
+    mutable int m_lastColumnIndex = -1;
     Kind m_kind;
     QString m_sourceName;
     int m_row = 0;
