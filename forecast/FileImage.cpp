@@ -8,9 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sched.h>
-#include <sys/mman.h>
+#include <sys/mman.h> // memfd_create
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,29 +29,25 @@ int sealedCopy(int from) {
     const int to = ::memfd_create("qrx-forecast", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (to < 0)
         return -1;
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::sendfile(to, from, &offset, 1 << 30);
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(to);
-            errno = error;
-            return -1;
-        }
-        break;
-    }
-    // From here on the bytes can't change, not even through a descriptor handed on.
-    const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
-    if (::fcntl(to, F_ADD_SEALS, seals) != 0 || ::lseek(to, 0, SEEK_SET) != 0) {
+    const auto fail = [to] {
         const int error = errno;
         ::close(to);
         errno = error;
         return -1;
+    };
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::sendfile(to, from, &offset, 1 << 30);
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        if (n < 0)
+            return fail();
+        break;
     }
+    // From here on the bytes can't change, not even through a descriptor handed on.
+    const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (::fcntl(to, F_ADD_SEALS, seals) != 0 || ::lseek(to, 0, SEEK_SET) != 0)
+        return fail();
     return to;
 }
 
