@@ -1,8 +1,10 @@
 #include "widgets/LegacyFonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
+#include <mutex>
 
 namespace qrx {
 
@@ -16,7 +18,17 @@ const QStringList kSerifStandIns{QStringLiteral("Liberation Serif"),
                                  QStringLiteral("DejaVu Serif")};
 
 bool isInstalled(const QString& family) {
-    return QFontDatabase::hasFamily(family);
+    // Each question goes through fontconfig's alias matching, a millisecond apiece, and
+    // every legacy font asks it again; the answer holds for the run.
+    static std::mutex guard;
+    static QHash<QString, bool> answers;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto known = answers.constFind(family);
+    if (known != answers.cend())
+        return *known;
+    const bool installed = QFontDatabase::hasFamily(family);
+    answers.insert(family, installed);
+    return installed;
 }
 
 } // namespace
