@@ -3,8 +3,10 @@
 #include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
+#include "shell/StartUpWindow.h"
 #include "widgets/FontSetUp.h"
 #include "widgets/LegacyFonts.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,6 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArgc, argv);
     fontSetUp.wait();
     qrx::registerLegacyFontSubstitutes();
+    // After the substitutes: drawing text in another thread reads them.
+    const auto picturesAhead = qrx::StartUpWindow::drawPicturesAhead();
 
     const bool check = qrx::startUpCheckRequested();
     std::unique_ptr<qrx::NoticeDismisser> dismisser;

@@ -31,8 +31,10 @@
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
+#include "shell/StartUpWindow.h"
 #include "tools/demo/DemoForecast.h"
 #include "widgets/LegacyFonts.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -265,6 +267,7 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         qrx::ForecastStartUp::startReadingAhead(folder); // as the program does
+        const auto picturesAhead = qrx::StartUpWindow::drawPicturesAhead();
         qrx::MainWindow window;
         window.navigator().setMarketWindowFactory(qrx::marketWindowFactory());
         builtMs = timer.nsecsElapsed() / 1e6;

@@ -8,6 +8,7 @@
 #include "shell/MainToolbar.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
+#include "widgets/FirstPaint.h"
 #include "widgets/Pictures.h"
 #include "widgets/ScreenPlacement.h"
 #include "widgets/Twips.h"
@@ -122,6 +123,7 @@ void MainWindow::sizeToScreen() {
     // restoring the window later gives it the screen's size.
     resize(screenSize());
     setWindowState(windowState() | Qt::WindowMaximized);
+    prepareFirstPaint(this);
 }
 
 void MainWindow::showAbout() {

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <array>
 
 namespace qrx {
 
@@ -20,6 +21,24 @@ namespace {
 const QColor kPanelBackground(0, 0, 80);
 const QColor kCaptionColor(0, 255, 255);
 constexpr double kPanelShareOfMain = 0.79;
+
+constexpr int kPictureBoxWidth = 1;
+
+// Designed places, in twips: left, top, width, height.
+constexpr std::array<int, 4> kPicturePlace{600, 1680, 6855, 3975};
+constexpr std::array<int, 4> kLogoPlace{7560, 3480, 3855, 855};
+
+QRect designedRect(const QWidget* widget, const std::array<int, 4>& place) {
+    return twipsRect(widget, place[0], place[1], place[2], place[3]);
+}
+
+/// The large picture fills its label inside a one-pixel box, in device pixels, so that it
+/// is drawn at the size it is shown and never scaled.
+QSize pictureSize(const QWidget* widget, const QRect& labelRect) {
+    const int box = 2 * kPictureBoxWidth;
+    return (labelRect.size() - QSize(box, box)) * widget->devicePixelRatioF();
+}
+
 } // namespace
 
 StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
@@ -36,13 +55,11 @@ StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
     auto* image = new QLabel(m_panel);
     image->setObjectName(QStringLiteral("Image1"));
     image->setFrameStyle(QFrame::Box | QFrame::Plain);
-    image->setLineWidth(1);
+    image->setLineWidth(kPictureBoxWidth);
     image->setScaledContents(true);
-    image->setGeometry(twipsRect(this, 600, 1680, 6855, 3975));
-    // Drawn at the size it is shown, inside the frame, so that it is never scaled.
-    const qreal ratio = image->devicePixelRatioF();
-    QPixmap picture = pictures::startUpPicture(image->contentsRect().size() * ratio);
-    picture.setDevicePixelRatio(ratio);
+    image->setGeometry(designedRect(this, kPicturePlace));
+    QPixmap picture = pictures::startUpPicture(pictureSize(image, image->geometry()));
+    picture.setDevicePixelRatio(image->devicePixelRatioF());
     image->setPixmap(picture);
     image->setAccessibleName(QStringLiteral("QUORAX neural network picture"));
 
@@ -50,7 +67,7 @@ StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
 
     auto* logo = new QLabel(m_panel);
     logo->setObjectName(QStringLiteral("Picture1"));
-    logo->setGeometry(twipsRect(this, 7560, 3480, 3855, 855));
+    logo->setGeometry(designedRect(this, kLogoPlace));
     logo->setPixmap(pictures::logoPicture(logo->size()));
     logo->setAccessibleName(QStringLiteral("QUORAX"));
 
@@ -66,6 +83,12 @@ StartUpWindow::StartUpWindow(QWidget* mainWindow, QWidget* parent)
     applyBackground(web, kLightGrey);
     web->setGeometry(twipsRect(this, 8280, 5400, 2415, 285));
     widenToFit(web);
+}
+
+std::unique_ptr<PicturesAhead> StartUpWindow::drawPicturesAhead() {
+    const QWidget probe; // on the primary screen, as the windows will be
+    return std::make_unique<PicturesAhead>(pictureSize(&probe, designedRect(&probe, kPicturePlace)),
+                                           designedRect(&probe, kLogoPlace).size());
 }
 
 QString StartUpWindow::creditLine() {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QStatusBar;
 
 namespace qrx {
+
+class PicturesAhead;
 
 /// The start-up window `Main1`: a child of the main window without caption or control
 /// box, showing the product's picture and logo. Its status bar is visible only while the
@@ -24,6 +27,9 @@ public:
     QStatusBar* statusBar() const { return m_statusBar; }
     /// The credit line of `Label1`.
     static QString creditLine();
+    /// Starts drawing the window's pictures at the sizes it will show them on the primary
+    /// screen, while the program makes its windows (see PicturesAhead).
+    static std::unique_ptr<PicturesAhead> drawPicturesAhead();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

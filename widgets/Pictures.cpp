@@ -1,11 +1,17 @@
 #include "widgets/Pictures.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 
 namespace qrx {
 
@@ -15,10 +21,10 @@ const QColor kNavy(0, 0, 128);
 const QColor kTeal(0, 128, 128);
 const QColor kCyan(0, 255, 255);
 
-QPixmap blank(QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
+QImage blank(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 void drawNetwork(QPainter& p, const QRectF& box, const QColor& line, const QColor& node) {
@@ -45,8 +51,8 @@ void drawNetwork(QPainter& p, const QRectF& box, const QColor& line, const QColo
             p.drawEllipse(pt, r, r);
 }
 
-QPixmap marketPicture() {
-    QPixmap pm = blank({32, 32});
+QImage marketPicture() {
+    QImage pm = blank({32, 32});
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kNavy, 1));
@@ -56,8 +62,8 @@ QPixmap marketPicture() {
     return pm;
 }
 
-QPixmap chartPicture() {
-    QPixmap pm = blank({32, 32});
+QImage chartPicture() {
+    QImage pm = blank({32, 32});
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
@@ -68,8 +74,8 @@ QPixmap chartPicture() {
     return pm;
 }
 
-QPixmap downloadPicture() {
-    QPixmap pm = blank({32, 32});
+QImage downloadPicture() {
+    QImage pm = blank({32, 32});
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
@@ -80,8 +86,8 @@ QPixmap downloadPicture() {
     return pm;
 }
 
-QPixmap helpPicture() {
-    QPixmap pm = blank({32, 32});
+QImage helpPicture() {
+    QImage pm = blank({32, 32});
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kNavy, 1));
@@ -96,8 +102,8 @@ QPixmap helpPicture() {
     return pm;
 }
 
-QPixmap exitPicture() {
-    QPixmap pm = blank({32, 32});
+QImage exitPicture() {
+    QImage pm = blank({32, 32});
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
@@ -112,11 +118,7 @@ QPixmap exitPicture() {
     return pm;
 }
 
-} // namespace
-
-namespace pictures {
-
-QPixmap toolbarPicture(int number) {
+QImage drawToolbarPicture(int number) {
     switch (number) {
     case 1:
         return marketPicture();
@@ -133,8 +135,8 @@ QPixmap toolbarPicture(int number) {
     }
 }
 
-QPixmap startUpPicture(QSize size) {
-    QPixmap pm(size.expandedTo({8, 8}));
+QImage drawStartUpPicture(QSize size) {
+    QImage pm(size.expandedTo({8, 8}), QImage::Format_RGB32);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, pm.height());
@@ -161,8 +163,8 @@ QPixmap startUpPicture(QSize size) {
     return pm;
 }
 
-QPixmap logoPicture(QSize size) {
-    QPixmap pm(size.expandedTo({8, 8}));
+QImage drawLogoPicture(QSize size) {
+    QImage pm(size.expandedTo({8, 8}), QImage::Format_RGB32);
     pm.fill(kNavy);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -178,13 +180,119 @@ QPixmap logoPicture(QSize size) {
     return pm;
 }
 
+// Pictures drawn ahead, by kind (a toolbar picture's number, or one of the two below) and
+// size, waiting to be taken once.
+constexpr int kStartUp = 100;
+constexpr int kLogo = 101;
+
+QImage draw(int kind, QSize size) {
+    switch (kind) {
+    case kStartUp:
+        return drawStartUpPicture(size);
+    case kLogo:
+        return drawLogoPicture(size);
+    default:
+        return drawToolbarPicture(kind);
+    }
+}
+
+using PictureKey = std::pair<int, std::pair<int, int>>;
+
+PictureKey keyOf(int kind, QSize size) {
+    return {kind, {size.width(), size.height()}};
+}
+
+} // namespace
+
+struct DrawnAhead {
+    std::mutex guard;
+    std::condition_variable drawn;
+    std::set<PictureKey> pending;
+    std::map<PictureKey, QImage> pictures;
+};
+
+namespace {
+
+std::mutex g_aheadGuard;
+std::shared_ptr<DrawnAhead> g_ahead; // while a PicturesAhead lives
+
+/// The picture drawn ahead of this kind and size, waiting for it while it is drawn; a
+/// null image when none was asked for ahead, or it was taken already.
+QImage takeDrawnAhead(int kind, QSize size) {
+    std::shared_ptr<DrawnAhead> ahead;
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadGuard);
+        ahead = g_ahead;
+    }
+    if (!ahead)
+        return {};
+    const PictureKey key = keyOf(kind, size);
+    std::unique_lock<std::mutex> lock(ahead->guard);
+    ahead->drawn.wait(lock, [&] { return ahead->pending.count(key) == 0; });
+    const auto found = ahead->pictures.find(key);
+    if (found == ahead->pictures.end())
+        return {};
+    QImage picture = std::move(found->second);
+    ahead->pictures.erase(found);
+    return picture;
+}
+
+QPixmap picture(int kind, QSize size) {
+    QImage image = takeDrawnAhead(kind, size);
+    if (image.isNull())
+        image = draw(kind, size);
+    return QPixmap::fromImage(std::move(image));
+}
+
+} // namespace
+
+namespace pictures {
+
+QPixmap toolbarPicture(int number) {
+    return picture(number, kToolbarPictureSize);
+}
+
+QPixmap startUpPicture(QSize size) {
+    return picture(kStartUp, size);
+}
+
+QPixmap logoPicture(QSize size) {
+    return picture(kLogo, size);
+}
+
 QIcon applicationIcon() {
     QIcon icon;
-    icon.addPixmap(marketPicture());
+    icon.addPixmap(QPixmap::fromImage(marketPicture()));
     return icon;
 }
 
 } // namespace pictures
+
+PicturesAhead::PicturesAhead(QSize startUpSize, QSize logoSize)
+    : m_state(std::make_shared<DrawnAhead>()) {
+    const std::shared_ptr<DrawnAhead> state = m_state;
+    const std::vector<PictureKey> keys{keyOf(kStartUp, startUpSize), keyOf(kLogo, logoSize)};
+    state->pending.insert(keys.begin(), keys.end());
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadGuard);
+        g_ahead = state;
+    }
+    m_thread = std::thread([state, keys] {
+        for (const PictureKey& key : keys) {
+            QImage image = draw(key.first, {key.second.first, key.second.second});
+            const std::lock_guard<std::mutex> lock(state->guard);
+            state->pictures.emplace(key, std::move(image));
+            state->pending.erase(key);
+            state->drawn.notify_all();
+        }
+    });
+}
+
+PicturesAhead::~PicturesAhead() {
+    m_thread.join();
+    const std::lock_guard<std::mutex> lock(g_aheadGuard);
+    g_ahead.reset();
+}
 
 ImageList::ImageList(QObject* parent) : QObject(parent) {}
 

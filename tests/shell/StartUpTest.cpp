@@ -16,7 +16,9 @@
 #include "shell/ProgramEnd.h"
 #include "shell/StartUpWindow.h"
 #include "tools/demo/ForecastWriter.h"
+#include "widgets/FirstPaint.h"
 #include "widgets/LegacyFonts.h"
+#include "widgets/Pictures.h"
 #include "widgets/Twips.h"
 
 #include <QCursor>
@@ -342,6 +344,56 @@ private slots:
         QVERIFY(qrx::appState().session);
         // The session is open for the run, its names table on "IDIDX".
         QCOMPARE(qrx::appState().session->names().index(), QStringLiteral("IDIDX"));
+    }
+
+    // The start-up window's pictures, drawn in a thread while the windows are made, are
+    // the very pictures it would draw itself; each is taken once, later ones are drawn.
+    void picturesDrawnAheadAreTheSameAsDrawnAtOnce() {
+        auto shownPictures = [](qrx::MainWindow& window) {
+            auto* image = window.findChild<QLabel*>(QStringLiteral("Image1"));
+            auto* logo = window.findChild<QLabel*>(QStringLiteral("Picture1"));
+            return std::make_pair(image->pixmap().toImage(), logo->pixmap().toImage());
+        };
+        TempDir dir;
+        currentFile().write(dir.filePath(QStringLiteral("QRX.ntw")));
+        std::unique_ptr<qrx::MainWindow> direct;
+        QVERIFY(runStartUp(dir.path(), &direct).goesOn);
+        const auto drawnAtOnce = shownPictures(*direct);
+        direct.reset();
+
+        std::unique_ptr<qrx::MainWindow> window;
+        {
+            const auto ahead = qrx::StartUpWindow::drawPicturesAhead();
+            QVERIFY(runStartUp(dir.path(), &window).goesOn);
+            QCOMPARE(shownPictures(*window), drawnAtOnce);
+            const QSize logoSize = drawnAtOnce.second.size();
+            QCOMPARE(qrx::pictures::logoPicture(logoSize).toImage(), drawnAtOnce.second);
+        }
+        QVERIFY(!drawnAtOnce.first.isNull() && !drawnAtOnce.second.isNull());
+    }
+
+    // Mapping a window's drawing memory ahead changes nothing on the screen, also when the
+    // window is resized before it is shown.
+    void windowPreparedForItsFirstPaintPaintsWhole() {
+        for (const QSize later : {QSize(), QSize(640, 480)}) {
+            QWidget window;
+            window.setAutoFillBackground(true);
+            window.setPalette(QPalette(QColor(0, 0, 80)));
+            window.resize(320, 200);
+            qrx::prepareFirstPaint(&window);
+            if (later.isValid())
+                window.resize(later);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QImage shown = window.screen()
+                                     ->grabWindow(window.winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), window.size() * window.devicePixelRatio());
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1)})
+                QCOMPARE(QColor(shown.pixel(corner)), QColor(0, 0, 80));
+        }
     }
 
     void appFolderHasExactlyOneSeparatorAtItsEnd() {
