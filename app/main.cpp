@@ -7,7 +7,6 @@
 #include "widgets/FontSetUp.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/Pictures.h"
-#include "widgets/SessionBusAhead.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,7 +23,6 @@ int main(int argc, char* argv[]) {
     // The program takes no command line: only the program's own name reaches Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
-    const qrx::SessionBusAhead sessionBus;
     fontSetUp.wait();
     qrx::registerLegacyFontSubstitutes();
     // After the substitutes: drawing text in another thread reads them.
