@@ -8,8 +8,10 @@
 // the processes it started, have used no processor time for 300 ms. The time is when they
 // last used any. Peak memory is the process's VmHWM once settled, plus what it held outside
 // it: the most private memory seen in each process it started (its reading process, which
-// runs beside it; the libraries it maps are the program's too and are counted once) and
-// the anonymous memory files it holds open (a copy of the forecast file, where it made one).
+// runs beside it; the libraries it maps are the program's too and are counted once; and,
+// where no session bus runs, the process Qt forks to look for one, whose copy-on-write
+// view of its parent counts in full, for the plain window too) and the anonymous memory
+// files it holds open (a copy of the forecast file, where it made one).
 //
 // In process: from creating the main window to the start-up window `Main1` painted, and
 // the file's share of it alone (open, version, newest date).
@@ -392,7 +394,7 @@ int main(int argc, char* argv[]) {
     std::printf("plain window             %10.1f ms   peak %8.0f KiB\n", plainSettled, plainPeak);
     std::printf("QUORAX                   %10.1f ms   peak %8.0f KiB\n", programSettled,
                 programPeak);
-    std::printf("  of which its own        %8.0f KiB, its reading process %.0f KiB, its copy "
+    std::printf("  of which its own        %8.0f KiB, the processes it started %.0f KiB, its copy "
                 "of the file %.0f KiB\n",
                 median(programOwnKiB), median(programChildrenKiB), median(programFilesKiB));
     std::printf("time ratio               %10.2f     (aim: at most 1.30)\n",
