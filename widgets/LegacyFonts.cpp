@@ -31,6 +31,17 @@ bool isInstalled(const QString& family) {
     return installed;
 }
 
+/// The first installed stand-in for a legacy family that the system lacks: asking for it by
+/// name spares Qt a search for the missing family first, and for families to fall back on.
+QString standIn(const QString& family) {
+    const QStringList& candidates =
+        family == QLatin1String(kSerif) ? kSerifStandIns : kSansStandIns;
+    for (const QString& candidate : candidates)
+        if (isInstalled(candidate))
+            return candidate;
+    return family; // no stand-in either: Qt's own substitution decides
+}
+
 } // namespace
 
 void registerLegacyFontSubstitutes() {
@@ -47,10 +58,11 @@ void registerLegacyFontSubstitutes() {
 }
 
 QFont legacyFont(const QString& family, double pointSize, bool bold) {
-    QFont font(family);
+    const bool installed = isInstalled(family);
+    QFont font(installed ? family : standIn(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
-    if (!isInstalled(family))
+    if (!installed)
         font.setStretch(QFont::SemiCondensed);
     return font;
 }
