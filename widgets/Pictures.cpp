@@ -180,20 +180,12 @@ QImage drawLogoPicture(QSize size) {
     return pm;
 }
 
-// Pictures drawn ahead, by kind (a toolbar picture's number, or one of the two below) and
-// size, waiting to be taken once.
-constexpr int kStartUp = 100;
-constexpr int kLogo = 101;
+// The pictures that can be drawn ahead, by kind and size, waiting to be taken once.
+constexpr int kStartUp = 1;
+constexpr int kLogo = 2;
 
 QImage draw(int kind, QSize size) {
-    switch (kind) {
-    case kStartUp:
-        return drawStartUpPicture(size);
-    case kLogo:
-        return drawLogoPicture(size);
-    default:
-        return drawToolbarPicture(kind);
-    }
+    return kind == kStartUp ? drawStartUpPicture(size) : drawLogoPicture(size);
 }
 
 using PictureKey = std::pair<int, std::pair<int, int>>;
@@ -249,7 +241,7 @@ QPixmap picture(int kind, QSize size) {
 namespace pictures {
 
 QPixmap toolbarPicture(int number) {
-    return picture(number, kToolbarPictureSize);
+    return QPixmap::fromImage(drawToolbarPicture(number));
 }
 
 QPixmap startUpPicture(QSize size) {

@@ -12,8 +12,6 @@ namespace qrx {
 
 /// The program's own pictures, drawn in code: nothing is loaded from outside.
 namespace pictures {
-inline constexpr int kToolbarPictureCount = 5;
-inline constexpr QSize kToolbarPictureSize{32, 32};
 /// A toolbar picture, 32 x 32: 1 market networks, 2 a spare chart, 3 download,
 /// 4 help, 5 exit.
 QPixmap toolbarPicture(int number);
@@ -27,12 +25,12 @@ QIcon applicationIcon();
 
 struct DrawnAhead;
 
-/// Draws the start-up window's pictures (the toolbar pictures, the large picture and the
-/// logo, at the sizes in device pixels at which that window will ask for them) in a thread
-/// of its own while the windows are made. While it lives, the functions above take a
-/// picture drawn ahead at the size asked for, waiting for it if it is still being drawn,
-/// and draw any other themselves; the pictures are the same either way. Each picture drawn
-/// ahead is taken once. Make it after the application object, and end it before.
+/// Draws the start-up window's large picture and logo, at the sizes in device pixels at
+/// which that window will ask for them, in a thread of its own while the windows are made.
+/// While it lives, startUpPicture and logoPicture take a picture drawn ahead at the size
+/// asked for, waiting for it if it is still being drawn, and draw any other themselves;
+/// the pictures are the same either way. Each picture drawn ahead is taken once. Make it
+/// after the application object, and end it before.
 class PicturesAhead {
 public:
     PicturesAhead(QSize startUpSize, QSize logoSize);
