@@ -248,21 +248,48 @@ public:
     /// (after its header) and the table returned has none.
     JetSnapshot::Table read(MdbCatalogEntry* entry, SnapshotSink* sink = nullptr) {
         JetSnapshot::Table out;
-        m_sink = sink;
-        m_rowCount = 0;
         const TablePtr table = openDefinition(entry, out);
-        if (m_sink)
-            m_sink->beginTable(out);
-        readRows(table.get(), entry, out);
-        // The definition counts the rows; fewer found means pages of the table are lost.
-        if (m_rowCount < static_cast<std::size_t>(table->num_rows))
-            damaged(m_path, out.name,
-                    QStringLiteral("%1 of its %2 rows cannot be found")
-                        .arg(static_cast<qulonglong>(table->num_rows - m_rowCount))
-                        .arg(static_cast<qulonglong>(table->num_rows)));
-        if (m_sink)
-            m_sink->endTable();
+        if (sink)
+            sink->beginTable(out);
+        const FieldDecoder decoder(m_mdb, m_path, out.name);
+        readRows(table.get(), entry, out.name, [&](const std::vector<MdbField>& fields) {
+            std::vector<Value> row;
+            row.reserve(table->num_cols);
+            for (unsigned i = 0; i < table->num_cols; ++i)
+                row.push_back(m_decode[i] ? decoder.decode(column(table.get(), i), fields[i])
+                                          : Value::null());
+            if (sink)
+                sink->addRow(std::move(row));
+            else
+                out.rows.push_back(std::move(row));
+        });
+        if (sink)
+            sink->endTable();
         return out;
+    }
+
+    /// The greatest value of one column in index order (compareValues), Null when no row
+    /// holds one. Every row is still located and taken apart, so that damage in the table
+    /// is found as when it is read whole; only that column's values are decoded.
+    Value greatest(MdbCatalogEntry* entry, const QString& columnName) {
+        setWantedColumns({columnName});
+        JetSnapshot::Table out;
+        const TablePtr table = openDefinition(entry, out);
+        const auto wanted = std::find(m_decode.begin(), m_decode.end(), true);
+        Value greatestValue;
+        if (wanted == m_decode.end()) { // no such column: every row still checked
+            readRows(table.get(), entry, out.name, [](const std::vector<MdbField>&) {});
+            return greatestValue;
+        }
+        const auto index = static_cast<unsigned>(wanted - m_decode.begin());
+        const MdbColumn* col = column(table.get(), index);
+        const FieldDecoder decoder(m_mdb, m_path, out.name);
+        readRows(table.get(), entry, out.name, [&](const std::vector<MdbField>& fields) {
+            Value value = decoder.decode(col, fields[index]);
+            if (compareValues(value, greatestValue) > 0)
+                greatestValue = std::move(value);
+        });
+        return greatestValue;
     }
 
 private:
@@ -323,11 +350,31 @@ private:
         return result;
     }
 
-    void readRows(MdbTableDef* table, MdbCatalogEntry* entry, JetSnapshot::Table& out) {
+    static const MdbColumn* column(MdbTableDef* table, unsigned index) {
+        return static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, index));
+    }
+
+    /// Hands every row of the table, taken apart into its fields, to `onRow`; fails when
+    /// a page or row is damaged or fewer rows are found than the definition counts.
+    template <typename OnRow>
+    void readRows(MdbTableDef* table, MdbCatalogEntry* entry, const QString& name,
+                  const OnRow& onRow) {
+        m_rowCount = 0;
+        readPages(table, entry, name, onRow);
+        // The definition counts the rows; fewer found means pages of the table are lost.
+        if (m_rowCount < static_cast<std::size_t>(table->num_rows))
+            damaged(m_path, name,
+                    QStringLiteral("%1 of its %2 rows cannot be found")
+                        .arg(static_cast<qulonglong>(table->num_rows - m_rowCount))
+                        .arg(static_cast<qulonglong>(table->num_rows)));
+    }
+
+    template <typename OnRow>
+    void readPages(MdbTableDef* table, MdbCatalogEntry* entry, const QString& name,
+                   const OnRow& onRow) {
         if (!table->usage_map || table->map_sz < 1)
-            damaged(m_path, out.name, QStringLiteral("its page map is missing"));
+            damaged(m_path, name, QStringLiteral("its page map is missing"));
         std::vector<MdbField> fields(table->num_cols);
-        const FieldDecoder decoder(m_mdb, m_path, out.name);
         guint32 page = 0;
         for (int guard = 0; guard < m_pageCount; ++guard) {
             const gint32 next = mdb_map_find_next(m_mdb, table->usage_map,
@@ -335,32 +382,33 @@ private:
             if (next == 0)
                 return;
             if (next < 0 || static_cast<guint32>(next) <= page)
-                damaged(m_path, out.name, QStringLiteral("its page map cannot be read"));
+                damaged(m_path, name, QStringLiteral("its page map cannot be read"));
             if (next >= m_pageCount)
                 fail(m_path, QStringLiteral("is truncated or damaged: table %1 has data on page "
                                             "%2, beyond the end of the file.")
-                                 .arg(quoted(out.name))
+                                 .arg(quoted(name))
                                  .arg(next));
             page = static_cast<guint32>(next);
             if (mdb_read_pg(m_mdb, page) != m_mdb->fmt->pg_size)
-                damaged(m_path, out.name, QStringLiteral("page %1 cannot be read").arg(page));
+                damaged(m_path, name, QStringLiteral("page %1 cannot be read").arg(page));
             if (m_mdb->pg_buf[0] != PageDataType ||
                 static_cast<unsigned long>(mdb_get_int32(m_mdb->pg_buf, 4)) != entry->table_pg)
-                damaged(m_path, out.name,
+                damaged(m_path, name,
                         QStringLiteral("page %1 is not one of its data pages").arg(page));
-            readPageRows(table, fields, decoder, out);
+            readPageRows(table, fields, name, onRow);
         }
-        damaged(m_path, out.name, QStringLiteral("its page map does not end"));
+        damaged(m_path, name, QStringLiteral("its page map does not end"));
     }
 
-    void readPageRows(MdbTableDef* table, std::vector<MdbField>& fields,
-                      const FieldDecoder& decoder, JetSnapshot::Table& out) {
+    template <typename OnRow>
+    void readPageRows(MdbTableDef* table, std::vector<MdbField>& fields, const QString& name,
+                      const OnRow& onRow) {
         const int rowCount = mdb_get_int16(m_mdb->pg_buf, m_mdb->fmt->row_count_offset);
         for (int r = 0; r < rowCount; ++r) {
             int start = 0;
             size_t size = 0;
             if (mdb_find_row(m_mdb, r, &start, &size) != 0)
-                damaged(m_path, out.name, QStringLiteral("a row cannot be located"));
+                damaged(m_path, name, QStringLiteral("a row cannot be located"));
             if ((start & RowDeletedFlag) || size == 0)
                 continue;
             const bool lookup = start & RowLookupFlag;
@@ -368,19 +416,10 @@ private:
             if (mdb_crack_row(table, start, size, fields.data()) < 0) {
                 if (lookup) // a forwarding stub like libmdb skips; the row lives elsewhere
                     continue;
-                damaged(m_path, out.name, QStringLiteral("a row cannot be decoded"));
-            }
-            std::vector<Value> row;
-            row.reserve(table->num_cols);
-            for (unsigned i = 0; i < table->num_cols; ++i) {
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-                row.push_back(m_decode[i] ? decoder.decode(col, fields[i]) : Value::null());
+                damaged(m_path, name, QStringLiteral("a row cannot be decoded"));
             }
             ++m_rowCount;
-            if (m_sink)
-                m_sink->addRow(std::move(row));
-            else
-                out.rows.push_back(std::move(row));
+            onRow(fields);
         }
     }
 
@@ -389,7 +428,6 @@ private:
     int m_pageCount;
     QStringList m_wanted;
     std::vector<bool> m_decode;
-    SnapshotSink* m_sink = nullptr;
     std::size_t m_rowCount = 0;
 };
 
@@ -474,30 +512,6 @@ QString resolveJetPath(const QString& path) {
 
 namespace {
 
-/// The greatest value of one column of the table it is given.
-class GreatestValueFinder : public SnapshotSink {
-public:
-    explicit GreatestValueFinder(QString column) : m_name(std::move(column)) {}
-
-    void setJetVersion(int) override {}
-    void beginTable(const JetSnapshot::Table& header) override {
-        for (std::size_t c = 0; c < header.columns.size(); ++c)
-            if (header.columns[c].name.compare(m_name, Qt::CaseInsensitive) == 0)
-                m_column = c;
-    }
-    void addRow(std::vector<Value>&& row) override {
-        if (m_column < row.size() && compareValues(row[m_column], m_greatest) > 0)
-            m_greatest = std::move(row[m_column]);
-    }
-    void endTable() override {}
-    const Value& greatest() const { return m_greatest; }
-
-private:
-    QString m_name;
-    std::size_t m_column = std::size_t(-1);
-    Value m_greatest;
-};
-
 /// Everything that goes through libmdb: from the checked bytes in memory to plain values,
 /// handed to the sink table by table and row by row.
 void readThroughLibmdb(const QString& path, const QByteArray& bytes, int pageSize,
@@ -523,12 +537,9 @@ void readThroughLibmdb(const QString& path, const QByteArray& bytes, int pageSiz
             sink.describeTable(reader.describe(&entry));
         if (request.greatestOf &&
             request.greatestOf->table.compare(name, Qt::CaseInsensitive) == 0) {
-            // Every row is still read, so that damage in them is found as when read whole.
-            GreatestValueFinder finder(request.greatestOf->column);
             TableReader columnReader(mdb.get(), path, pageCount);
-            columnReader.setWantedColumns({request.greatestOf->column});
-            columnReader.read(&entry, &finder);
-            sink.greatestValue(name, request.greatestOf->column, finder.greatest());
+            sink.greatestValue(name, request.greatestOf->column,
+                               columnReader.greatest(&entry, request.greatestOf->column));
         }
     }
 }
