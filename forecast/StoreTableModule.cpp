@@ -125,12 +125,51 @@ struct StoreTable : sqlite3_vtab {
     }
 };
 
+/// Walks rows in file order, or in a key order between two places of it. Walking
+/// backwards, it takes the groups of rows with equal keys from the last to the first, each
+/// group in file order: keys descending, ties by rowid, as an ORDER BY on the keys DESC and
+/// rowid asks.
 struct StoreCursor : sqlite3_vtab_cursor {
     const std::uint32_t* order = nullptr; ///< nullptr: file order
     std::size_t position = 0;
-    std::size_t end = 0;
+    std::size_t end = 0; ///< walking backwards: the end of the group being walked
+    // Walking backwards only:
+    const StoredTable* table = nullptr;
+    const std::vector<int>* keys = nullptr;
+    std::size_t begin = 0;      ///< the first place of the walk
+    std::size_t groupStart = 0; ///< the first place of the group being walked
 
+    bool backwards() const { return keys != nullptr; }
     std::size_t row() const { return order ? order[position] : position; }
+
+    /// Starts the backward walk over the places [first, last).
+    void walkBackwards(std::size_t first, std::size_t last) {
+        begin = first;
+        enterGroupEndingAt(last);
+    }
+
+    void next() {
+        ++position;
+        if (backwards() && position == end && groupStart > begin)
+            enterGroupEndingAt(groupStart);
+    }
+
+private:
+    void enterGroupEndingAt(std::size_t groupEnd) {
+        end = groupEnd;
+        groupStart = groupEnd;
+        while (groupStart > begin &&
+               (groupStart == groupEnd || sameKeys(order[groupStart - 1], order[groupEnd - 1])))
+            --groupStart;
+        position = groupStart;
+    }
+
+    bool sameKeys(std::uint32_t a, std::uint32_t b) const {
+        for (const int k : *keys)
+            if (compareCells(table->columns[std::size_t(k)], a, b) != 0)
+                return false;
+        return true;
+    }
 };
 
 QString quotedName(const QString& name) {
@@ -195,22 +234,34 @@ int disconnect(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
-/// Whether the ORDER BY asks for nothing but the rows in `keys` order from its second key
-/// on (the first is fixed by the equality), then rowid; all ascending.
-bool orderFollows(const sqlite3_index_info* info, const std::vector<int>& keys,
+enum class Walk { Unordered, Forwards, Backwards };
+
+/// How the rows must be walked to give the ORDER BY: it may ask for nothing but the rows in
+/// `keys` order from its second key on (the first is fixed by the equality), then rowid;
+/// the keys all ascending (walked forwards) or all descending (backwards), rowid ascending.
+Walk walkForOrder(const sqlite3_index_info* info, const std::vector<int>& keys,
                   const StoredTable& table) {
     std::vector<int> expected(keys.begin() + 1, keys.end());
     expected.push_back(-1); // rowid
     if (info->nOrderBy > int(expected.size()))
-        return false;
+        return Walk::Unordered;
+    const bool descending = info->nOrderBy > 0 && info->aOrderBy[0].desc;
     for (int i = 0; i < info->nOrderBy; ++i) {
         const auto& term = info->aOrderBy[i];
-        if (term.desc || term.iColumn != expected[std::size_t(i)])
-            return false;
+        if (term.iColumn != expected[std::size_t(i)])
+            return Walk::Unordered;
+        if (term.iColumn < 0 ? bool(term.desc) : bool(term.desc) != descending)
+            return Walk::Unordered;
         if (term.iColumn >= 0 && !isNumberKind(table.columns[std::size_t(term.iColumn)].kind()))
-            return false;
+            return Walk::Unordered;
     }
-    return true;
+    return descending ? Walk::Backwards : Walk::Forwards;
+}
+
+/// The plan xFilter is given: 0 for a whole scan in file order, else the key order's number
+/// and the direction of the walk.
+int encodeLookup(int orderNumber, bool backwards) {
+    return (orderNumber + 1) * 2 + (backwards ? 1 : 0);
 }
 
 int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
@@ -224,7 +275,7 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
 
     int chosen = -1;
     int chosenConstraint = -1;
-    bool chosenOrders = false;
+    Walk chosenWalk = Walk::Unordered;
     for (std::size_t o = 0; o < vtab->orders().size(); ++o) {
         const int key = vtab->orders()[o].keys.front();
         for (int i = 0; i < info->nConstraint; ++i) {
@@ -232,24 +283,25 @@ int bestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
             if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn != key)
                 continue;
             // Rows for several IN values come one value after another, not in order.
-            const bool orders = orderFollows(info, vtab->orders()[o].keys, *vtab->table) &&
-                                !sqlite3_vtab_in(info, i, -1);
-            if (chosen < 0 || (orders && !chosenOrders)) {
+            const Walk walk = sqlite3_vtab_in(info, i, -1)
+                                  ? Walk::Unordered
+                                  : walkForOrder(info, vtab->orders()[o].keys, *vtab->table);
+            if (chosen < 0 || (walk != Walk::Unordered && chosenWalk == Walk::Unordered)) {
                 chosen = int(o);
                 chosenConstraint = i;
-                chosenOrders = orders;
+                chosenWalk = walk;
             }
         }
     }
     if (chosen < 0)
         return SQLITE_OK;
-    info->idxNum = chosen + 1;
+    info->idxNum = encodeLookup(chosen, chosenWalk == Walk::Backwards);
     // SQLite checks each row again (omit stays 0): the look-up compares numbers only and
     // may give more rows than match, never fewer.
     info->aConstraintUsage[chosenConstraint].argvIndex = 1;
     info->estimatedCost = 20 + rows / 20;
     info->estimatedRows = sqlite3_int64(1 + rows / 20);
-    info->orderByConsumed = chosenOrders ? 1 : 0;
+    info->orderByConsumed = chosenWalk != Walk::Unordered ? 1 : 0;
     return SQLITE_OK;
 }
 
@@ -263,28 +315,17 @@ int closeCursor(sqlite3_vtab_cursor* cursor) {
     return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
-    auto* cursor = static_cast<StoreCursor*>(base);
-    auto* vtab = static_cast<StoreTable*>(base->pVtab);
-    const std::size_t rowCount = vtab->table->rowCount;
-    cursor->position = 0;
-    cursor->end = rowCount;
-    cursor->order = nullptr;
-    if (idxNum <= 0 || idxNum > int(vtab->orders().size()) || argc < 1)
-        return SQLITE_OK;
-
-    KeyOrder& order = vtab->orders()[std::size_t(idxNum - 1)];
-    const std::vector<std::uint32_t>& rows = vtab->rowsInOrder(order);
-    cursor->order = rows.data();
-    const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL) { // "= Null" is never true
-        cursor->end = 0;
-        return SQLITE_OK;
-    }
+/// The places in a key order whose first key may equal the value: none for Null, all for
+/// text and the like (SQLite judges each row), else those that equal it as a number.
+std::pair<std::size_t, std::size_t> placesEqualTo(sqlite3_value* value,
+                                                  const std::vector<std::uint32_t>& rows,
+                                                  const StoredColumn& column) {
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL) // "= Null" is never true
+        return {0, 0};
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
-        return SQLITE_OK; // text and the like: every row, in key order, for SQLite to judge
-    const double key = sqlite3_value_double(argv[0]);
-    const StoredColumn& column = vtab->table->columns[std::size_t(order.keys.front())];
+        return {0, rows.size()};
+    const double key = sqlite3_value_double(value);
     // Null (and NaN) cells sort first and never equal a number.
     const auto below = [&](std::uint32_t row, double k) {
         return readsAsNull(column, row) || column.number(row) < k;
@@ -294,13 +335,37 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     };
     const auto first = std::lower_bound(rows.begin(), rows.end(), key, below);
     const auto last = std::upper_bound(first, rows.end(), key, above);
-    cursor->position = std::size_t(first - rows.begin());
-    cursor->end = std::size_t(last - rows.begin());
+    return {std::size_t(first - rows.begin()), std::size_t(last - rows.begin())};
+}
+
+int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* cursor = static_cast<StoreCursor*>(base);
+    auto* vtab = static_cast<StoreTable*>(base->pVtab);
+    const std::size_t rowCount = vtab->table->rowCount;
+    *cursor = StoreCursor{};
+    cursor->pVtab = vtab;
+    cursor->end = rowCount;
+    const int orderNumber = idxNum / 2 - 1;
+    if (orderNumber < 0 || orderNumber >= int(vtab->orders().size()) || argc < 1)
+        return SQLITE_OK;
+
+    KeyOrder& order = vtab->orders()[std::size_t(orderNumber)];
+    const std::vector<std::uint32_t>& rows = vtab->rowsInOrder(order);
+    cursor->order = rows.data();
+    const auto [first, last] =
+        placesEqualTo(argv[0], rows, vtab->table->columns[std::size_t(order.keys.front())]);
+    cursor->position = first;
+    cursor->end = last;
+    if (idxNum % 2 == 1 && first != last) {
+        cursor->table = vtab->table;
+        cursor->keys = &order.keys;
+        cursor->walkBackwards(first, last);
+    }
     return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor* base) {
-    ++static_cast<StoreCursor*>(base)->position;
+    static_cast<StoreCursor*>(base)->next();
     return SQLITE_OK;
 }
 

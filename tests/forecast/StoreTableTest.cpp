@@ -19,10 +19,14 @@ using namespace qrx;
 namespace {
 
 /// A table with a column of every kind, with Nulls (Jet's Boolean has none) and text
-/// differing in case.
+/// differing in case; its second index has ties and Nulls within a key.
 jetw::Table kindsTable() {
     using jetw::ColumnType;
-    jetw::Table t{"kinds", {}, {}, {{"KINDIDX", {"id"}, false, false}}};
+    jetw::Table t{
+        "kinds",
+        {},
+        {},
+        {{"KINDIDX", {"id"}, false, false}, {"KINDSTAMP", {"id", "stamp"}, false, false}}};
     t.columns = {{"id", ColumnType::Long},         {"flag", ColumnType::Boolean},
                  {"amount", ColumnType::Currency}, {"ratio", ColumnType::Single},
                  {"value", ColumnType::Double},    {"stamp", ColumnType::DateTime},
@@ -40,6 +44,10 @@ jetw::Table kindsTable() {
             std::int64_t(255)),
         row(2, false, jetw::Currency{99999999}, 1e-8, 1e300, jetw::DateTime{1}, "a,b",
             std::int64_t(1)),
+        row(3, false, jetw::Currency{1}, 0.2, 4.0, jetw::DateTime{45000}, "tie", std::int64_t(3)),
+        row(2, true, {}, {}, {}, {}, "no stamp", {}),
+        row(3, true, jetw::Currency{2}, 0.4, 8.0, jetw::DateTime{45000}, "tie again",
+            std::int64_t(4)),
     };
     return t;
 }
@@ -204,6 +212,15 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
         "select id from kinds where label is null or value is null",
         "select * from kinds where id = 3",
         "select * from kinds where id = 3 order by rowid",
+        // Newest first: ties in file order, Nulls last.
+        "select * from kinds where id = 3 order by stamp desc",
+        "select TOP 2 label from kinds where id = 3 order by stamp desc",
+        "select label from kinds where id = 2 order by stamp desc",
+        "select label from kinds where id = '3' order by stamp desc",
+        "select label from kinds where id = 4 order by stamp desc",
+        "select label from kinds where id in (3, 2) order by stamp desc",
+        "select label from kinds where id = 3 order by stamp desc, rowid desc",
+        "select label from kinds where id = 3 order by stamp desc, label",
         "select ratio, amount, stamp from kinds where ratio = 0.5 or amount > 1",
         "select sum(amount), min(ratio), max(stamp), avg(value) from kinds",
         "select flag, count(*) from kinds group by flag order by flag",
@@ -223,6 +240,17 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
         const QStringList inPlace = answer(m_inPlace.db, query.sql);
         EXPECT_EQ(inPlace, answer(m_copy.db, query.sql)) << jet;
         EXPECT_FALSE(inPlace.value(0).startsWith(QStringLiteral("error"))) << jet;
+    }
+}
+
+TEST_F(StoreTableTest, AnInstrumentsRowsComeInDateOrderWithoutSorting) {
+    for (const char* jet : {"Select Date ,Close from STAT where id = 1 order by date",
+                            "Select TOP 6 Date,Close from STAT where id = 1 order by date DESC"}) {
+        const TranslatedQuery query = translateJetSql(QString::fromUtf8(jet));
+        const QString plan = answer(m_inPlace.db, QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql)
+                                 .join(QLatin1Char(' '));
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << jet << ": " << qPrintable(plan);
+        EXPECT_FALSE(plan.startsWith(QStringLiteral("error"))) << jet << ": " << qPrintable(plan);
     }
 }
 
