@@ -147,14 +147,16 @@ struct ShapeBucket {
     double magnitude = 0;
 };
 
-std::int64_t shapeKey(const Value& value, GridFormat format) {
-    if (format == GridFormat::ShortDate) {
-        const QDate date = shownDate(value);
-        if (!date.isValid())
-            return 0;
-        return (std::int64_t(date.year()) * 100 + date.month()) * 2 + (date.day() < 10 ? 1 : 0);
-    }
-    const double number = shownNumber(value);
+std::int64_t dateShapeKey(const Value& value) {
+    const QDate date = shownDate(value);
+    if (!date.isValid())
+        return 0;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion for the three
+    return (std::int64_t(year) * 100 + month) * 2 + (day < 10 ? 1 : 0);
+}
+
+std::int64_t numberShapeKey(double number) {
     // ilogb gives zero, infinity and NaN exponents of their own.
     return std::int64_t(std::ilogb(number)) * 2 + (std::signbit(number) ? 1 : 0);
 }
@@ -196,13 +198,20 @@ QStringList GridTableModel::widthCandidateTexts(int column) const {
         default:
             break;
         }
+        std::int64_t key = 0;
+        double magnitude = 0;
+        if (format == GridFormat::ShortDate) {
+            key = dateShapeKey(cell);
+        } else {
+            const double number = shownNumber(cell);
+            key = numberShapeKey(number);
+            magnitude = std::fabs(number);
+        }
         // Neighbouring rows mostly share a key: the map is searched when it changes.
-        const std::int64_t key = shapeKey(cell, format);
         if (!lastBucket || key != lastKey)
             lastBucket = &buckets[key];
         lastKey = key;
         ShapeBucket& bucket = *lastBucket;
-        const double magnitude = format == GridFormat::ShortDate ? 0 : std::fabs(shownNumber(cell));
         if (!bucket.cell || magnitude > bucket.magnitude)
             bucket = {&cell, magnitude};
     }
