@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -71,6 +72,20 @@ bool readsAsNull(const StoredColumn& c, std::size_t row) {
     return false;
 }
 
+/// A number cell's value as bits whose unsigned order is the cell's order by value:
+/// integers exactly, with their sign bit flipped; doubles with the sign bit set when
+/// positive and all bits flipped when negative, -0 as 0. Not for Null or NaN cells.
+std::uint64_t sortableBits(const StoredColumn& c, std::size_t row) {
+    constexpr std::uint64_t signBit = std::uint64_t(1) << 63;
+    if (c.kind() == Value::Kind::Integer || c.kind() == Value::Kind::Currency)
+        return std::uint64_t(c.integer(row)) ^ signBit;
+    double x = c.number(row);
+    if (x == 0)
+        x = 0; // -0 equals 0
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return (bits & signBit) ? ~bits : bits | signBit;
+}
+
 /// Null first, then numbers by value; text without regard to case (text keys are never
 /// searched, only carried along).
 int compareCells(const StoredColumn& c, std::size_t a, std::size_t b) {
@@ -110,19 +125,62 @@ struct StoreTable : sqlite3_vtab {
             order.rows.resize(table->rowCount);
             for (std::size_t r = 0; r < order.rows.size(); ++r)
                 order.rows[r] = std::uint32_t(r);
-            std::stable_sort(
-                order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-                    for (const int k : order.keys) {
-                        const int cmp = compareCells(table->columns[std::size_t(k)], a, b);
-                        if (cmp != 0)
-                            return cmp < 0;
-                    }
-                    return false;
-                });
+            const bool numbersOnly = std::all_of(order.keys.begin(), order.keys.end(), [&](int k) {
+                return isNumberKind(table->columns[std::size_t(k)].kind());
+            });
+            if (numbersOnly)
+                sortByNumberKeys(order);
+            else
+                sortByCells(order);
             order.built = true;
         }
         return order.rows;
     }
+
+private:
+    void sortByCells(KeyOrder& order) const {
+        std::stable_sort(order.rows.begin(), order.rows.end(),
+                         [&](std::uint32_t a, std::uint32_t b) {
+                             for (const int k : order.keys) {
+                                 const int cmp = compareCells(table->columns[std::size_t(k)], a, b);
+                                 if (cmp != 0)
+                                     return cmp < 0;
+                             }
+                             return false;
+                         });
+    }
+
+    /// The same order as sortByCells, from each key cell read once: a table of a
+    /// hundred thousand rows sorts in milliseconds instead of tens of them.
+    void sortByNumberKeys(KeyOrder& order) const {
+        const std::size_t keyCount = order.keys.size();
+        const std::size_t rowCount = order.rows.size();
+        // Per row and key: whether the cell is a number (Null and NaN sort first), and its
+        // bits in an order that unsigned comparison keeps.
+        std::vector<std::uint64_t> bits(rowCount * keyCount);
+        std::vector<std::uint8_t> present(rowCount * keyCount);
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            const StoredColumn& column = table->columns[std::size_t(order.keys[k])];
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                const bool isNumber = !readsAsNull(column, r);
+                present[r * keyCount + k] = isNumber;
+                bits[r * keyCount + k] = isNumber ? sortableBits(column, r) : 0;
+            }
+        }
+        // Ties keep their place in the file, as in a stable sort.
+        std::sort(order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+            for (std::size_t k = 0; k < keyCount; ++k) {
+                const std::size_t i = a * keyCount + k, j = b * keyCount + k;
+                if (present[i] != present[j])
+                    return present[i] < present[j];
+                if (bits[i] != bits[j])
+                    return bits[i] < bits[j];
+            }
+            return a < b;
+        });
+    }
+
+public:
 };
 
 /// Walks rows in file order, or in a key order between two places of it. Walking

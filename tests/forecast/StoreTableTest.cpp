@@ -19,14 +19,16 @@ using namespace qrx;
 namespace {
 
 /// A table with a column of every kind, with Nulls (Jet's Boolean has none) and text
-/// differing in case; its second index has ties and Nulls within a key.
+/// differing in case; its indexes have ties, Nulls, negatives and minus zero within a key.
 jetw::Table kindsTable() {
     using jetw::ColumnType;
-    jetw::Table t{
-        "kinds",
-        {},
-        {},
-        {{"KINDIDX", {"id"}, false, false}, {"KINDSTAMP", {"id", "stamp"}, false, false}}};
+    jetw::Table t{"kinds",
+                  {},
+                  {},
+                  {{"KINDIDX", {"id"}, false, false},
+                   {"KINDSTAMP", {"id", "stamp"}, false, false},
+                   {"KINDAMOUNT", {"amount", "ratio"}, false, false},
+                   {"KINDVALUE", {"value", "small"}, false, false}}};
     t.columns = {{"id", ColumnType::Long},         {"flag", ColumnType::Boolean},
                  {"amount", ColumnType::Currency}, {"ratio", ColumnType::Single},
                  {"value", ColumnType::Double},    {"stamp", ColumnType::DateTime},
@@ -48,7 +50,37 @@ jetw::Table kindsTable() {
         row(2, true, {}, {}, {}, {}, "no stamp", {}),
         row(3, true, jetw::Currency{2}, 0.4, 8.0, jetw::DateTime{45000}, "tie again",
             std::int64_t(4)),
+        row(4, true, jetw::Currency{-5}, {}, 0.0, jetw::DateTime{3}, "zero", std::int64_t(5)),
+        row(4, false, jetw::Currency{-5}, -0.5, -0.0, jetw::DateTime{-2}, "minus zero",
+            std::int64_t(5)),
     };
+    return t;
+}
+
+/// Numbers of every number kind, each column its own index: a look-up finds a value only
+/// where the key order sorts every number by its value.
+jetw::Table numbersTable() {
+    using jetw::ColumnType;
+    jetw::Table t{"numbers",
+                  {},
+                  {},
+                  {{"XIDX", {"x"}, false, false},
+                   {"CIDX", {"c"}, false, false},
+                   {"NIDX", {"n"}, false, false},
+                   {"FIDX", {"f"}, false, false}}};
+    t.columns = {{"x", ColumnType::Double},
+                 {"c", ColumnType::Currency},
+                 {"n", ColumnType::Long},
+                 {"f", ColumnType::Single}};
+    const double xs[] = {3.5,  -2.25, 0.0,    -1e-300, 1e300, -7.0, 42.0, -0.0,  1e-10,
+                         -1e9, 5e-5,  -3.5e7, 2.0,     -0.5,  8.75, -64,  1000.5};
+    std::int64_t i = 0;
+    for (const double x : xs) {
+        const std::int64_t sign = i % 2 ? -1 : 1;
+        t.rows.push_back(
+            {x, jetw::Currency{sign * (i * 7919 + 3)}, sign * (i * 104729 + 1), double(i - 8) / 4});
+        ++i;
+    }
     return t;
 }
 
@@ -161,6 +193,7 @@ protected:
         TempDir dir;
         const QString path = dir.filePath("QRX.ntw");
         jetw::DatabaseContent content = qrxtest::forecastContent();
+        content.tables.push_back(numbersTable());
         content.tables.push_back(kindsTable());
         qrxtest::writeFile(path, content);
         s_snapshot = new JetSnapshot(readJetSnapshot(path));
@@ -207,7 +240,8 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
         // Text compared and sorted without regard to case; Nulls.
         "select Close from stat where Sign = 'b'",
         "select Sign, count(*) from stat group by Sign order by Sign",
-        "select * from kinds order by label, id",
+        // (Minus zero left out: the store keeps its sign, SQLite's own tables store 0.)
+        "select * from kinds where label is null or label <> 'minus zero' order by label, id",
         "select * from kinds where label = 'abc'",
         "select id from kinds where label is null or value is null",
         "select * from kinds where id = 3",
@@ -221,6 +255,13 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
         "select label from kinds where id in (3, 2) order by stamp desc",
         "select label from kinds where id = 3 order by stamp desc, rowid desc",
         "select label from kinds where id = 3 order by stamp desc, label",
+        // Look-ups through keys of every number kind: negatives, Nulls, zero and minus zero.
+        "select label from kinds where amount = -0.0005 order by ratio",
+        "select label from kinds where amount = 9999.9999",
+        "select label from kinds where amount = '-0.0005' order by ratio desc",
+        "select label from kinds where value = 0 order by small",
+        "select label from kinds where value = -0.75",
+        "select label from kinds where value = 1e300",
         "select ratio, amount, stamp from kinds where ratio = 0.5 or amount > 1",
         "select sum(amount), min(ratio), max(stamp), avg(value) from kinds",
         "select flag, count(*) from kinds group by flag order by flag",
@@ -243,13 +284,30 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
     }
 }
 
+TEST_F(StoreTableTest, EveryNumberIsFoundThroughItsKey) {
+    const StoredTable* numbers = m_store->find(QStringLiteral("numbers"));
+    ASSERT_NE(numbers, nullptr);
+    for (std::size_t c = 0; c < numbers->columns.size(); ++c) {
+        const QString column = numbers->header.columns[c].name;
+        for (std::size_t r = 0; r < numbers->rowCount; ++r) {
+            const QString sql = QStringLiteral("select rowid from numbers where %1 = %2")
+                                    .arg(column)
+                                    .arg(numbers->columns[c].number(r), 0, 'g', 17);
+            const QStringList found = answer(m_inPlace.db, sql);
+            EXPECT_EQ(found, answer(m_copy.db, sql)) << qPrintable(sql);
+            EXPECT_GE(found.size(), 2) << qPrintable(sql); // a header and at least a row
+        }
+    }
+}
+
 TEST_F(StoreTableTest, AnInstrumentsRowsComeInDateOrderWithoutSorting) {
     for (const char* jet : {"Select Date ,Close from STAT where id = 1 order by date",
                             "Select TOP 6 Date,Close from STAT where id = 1 order by date DESC"}) {
         const TranslatedQuery query = translateJetSql(QString::fromUtf8(jet));
         const QString plan = answer(m_inPlace.db, QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql)
                                  .join(QLatin1Char(' '));
-        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << jet << ": " << qPrintable(plan);
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE")))
+            << jet << ": " << qPrintable(plan);
         EXPECT_FALSE(plan.startsWith(QStringLiteral("error"))) << jet << ": " << qPrintable(plan);
     }
 }
