@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -150,34 +151,44 @@ private:
                          });
     }
 
-    /// The same order as sortByCells, from each key cell read once: a table of a
-    /// hundred thousand rows sorts in milliseconds instead of tens of them.
+    /// The same order as sortByCells, from each key cell read once: a radix sort, stable,
+    /// by the last key first and the first key last.
     void sortByNumberKeys(KeyOrder& order) const {
-        const std::size_t keyCount = order.keys.size();
         const std::size_t rowCount = order.rows.size();
-        // Per row and key: whether the cell is a number (Null and NaN sort first), and its
-        // bits in an order that unsigned comparison keeps.
-        std::vector<std::uint64_t> bits(rowCount * keyCount);
-        std::vector<std::uint8_t> present(rowCount * keyCount);
-        for (std::size_t k = 0; k < keyCount; ++k) {
-            const StoredColumn& column = table->columns[std::size_t(order.keys[k])];
+        std::vector<std::uint64_t> bits(rowCount);
+        std::vector<std::uint32_t> scratch(rowCount);
+        for (auto key = order.keys.rbegin(); key != order.keys.rend(); ++key) {
+            const StoredColumn& column = table->columns[std::size_t(*key)];
+            bool anyNull = false;
             for (std::size_t r = 0; r < rowCount; ++r) {
-                const bool isNumber = !readsAsNull(column, r);
-                present[r * keyCount + k] = isNumber;
-                bits[r * keyCount + k] = isNumber ? sortableBits(column, r) : 0;
+                const bool isNull = readsAsNull(column, r);
+                anyNull = anyNull || isNull;
+                bits[r] = isNull ? 0 : sortableBits(column, r);
             }
+            sortStablyByBits(order.rows, bits, scratch);
+            if (anyNull) // Null cells first, each side in the order it has
+                std::stable_partition(order.rows.begin(), order.rows.end(),
+                                      [&](std::uint32_t r) { return readsAsNull(column, r); });
         }
-        // Ties keep their place in the file, as in a stable sort.
-        std::sort(order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-            for (std::size_t k = 0; k < keyCount; ++k) {
-                const std::size_t i = a * keyCount + k, j = b * keyCount + k;
-                if (present[i] != present[j])
-                    return present[i] < present[j];
-                if (bits[i] != bits[j])
-                    return bits[i] < bits[j];
-            }
-            return a < b;
-        });
+    }
+
+    /// Sorts rows by their bits, byte by byte from the lowest; rows with equal bits keep
+    /// their order.
+    static void sortStablyByBits(std::vector<std::uint32_t>& rows,
+                                 const std::vector<std::uint64_t>& bits,
+                                 std::vector<std::uint32_t>& scratch) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<std::size_t, 257> start{};
+            for (const std::uint32_t r : rows)
+                ++start[((bits[r] >> shift) & 0xff) + 1];
+            if (std::find(start.begin(), start.end(), rows.size()) != start.end())
+                continue; // every row has the same byte here
+            for (std::size_t i = 1; i < start.size(); ++i)
+                start[i] += start[i - 1];
+            for (const std::uint32_t r : rows)
+                scratch[start[(bits[r] >> shift) & 0xff]++] = r;
+            rows.swap(scratch);
+        }
     }
 
 public:
