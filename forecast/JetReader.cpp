@@ -276,15 +276,14 @@ public:
         JetSnapshot::Table out;
         const TablePtr table = openDefinition(entry, out);
         const auto wanted = std::find(m_decode.begin(), m_decode.end(), true);
-        Value greatestValue;
-        if (wanted == m_decode.end()) { // no such column: every row still checked
-            readRows(table.get(), entry, out.name, [](const std::vector<MdbField>&) {});
-            return greatestValue;
-        }
-        const auto index = static_cast<unsigned>(wanted - m_decode.begin());
-        const MdbColumn* col = column(table.get(), index);
+        const auto index = static_cast<std::size_t>(wanted - m_decode.begin());
+        const MdbColumn* col =
+            wanted == m_decode.end() ? nullptr : column(table.get(), unsigned(index));
         const FieldDecoder decoder(m_mdb, m_path, out.name);
+        Value greatestValue;
         readRows(table.get(), entry, out.name, [&](const std::vector<MdbField>& fields) {
+            if (!col) // no such column: every row is still checked
+                return;
             Value value = decoder.decode(col, fields[index]);
             if (compareValues(value, greatestValue) > 0)
                 greatestValue = std::move(value);

@@ -108,6 +108,57 @@ int compareCells(const StoredColumn& c, std::size_t a, std::size_t b) {
     }
 }
 
+void sortByCells(const StoredTable& table, KeyOrder& order) {
+    std::stable_sort(order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (const int k : order.keys) {
+            const int cmp = compareCells(table.columns[std::size_t(k)], a, b);
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+}
+
+/// Sorts rows by their bits, byte by byte from the lowest; rows with equal bits keep their
+/// order.
+void sortStablyByBits(std::vector<std::uint32_t>& rows, const std::vector<std::uint64_t>& bits,
+                      std::vector<std::uint32_t>& scratch) {
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> start{};
+        for (const std::uint32_t r : rows)
+            ++start[((bits[r] >> shift) & 0xff) + 1];
+        if (std::find(start.begin(), start.end(), rows.size()) != start.end())
+            continue; // every row has the same byte here
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        for (const std::uint32_t r : rows)
+            scratch[start[(bits[r] >> shift) & 0xff]++] = r;
+        rows.swap(scratch);
+    }
+}
+
+/// The same order as sortByCells, from each key cell read once: a radix sort, stable, by
+/// the last key first and the first key last.
+void sortByNumberKeys(const StoredTable& table, KeyOrder& order) {
+    const std::size_t rowCount = order.rows.size();
+    std::vector<std::uint64_t> bits(rowCount);
+    std::vector<bool> isNull(rowCount);
+    std::vector<std::uint32_t> scratch(rowCount);
+    for (auto key = order.keys.rbegin(); key != order.keys.rend(); ++key) {
+        const StoredColumn& column = table.columns[std::size_t(*key)];
+        bool anyNull = false;
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            isNull[r] = readsAsNull(column, r);
+            anyNull = anyNull || isNull[r];
+            bits[r] = isNull[r] ? 0 : sortableBits(column, r);
+        }
+        sortStablyByBits(order.rows, bits, scratch);
+        if (anyNull) // Null cells first, each side in the order it has
+            std::stable_partition(order.rows.begin(), order.rows.end(),
+                                  [&](std::uint32_t r) { return bool(isNull[r]); });
+    }
+}
+
 /// What the module keeps for one connection: the store, and each table's key orders. The
 /// orders live here rather than in a table's sqlite3_vtab, which SQLite may drop and
 /// connect again, so that each is sorted once.
@@ -130,68 +181,13 @@ struct StoreTable : sqlite3_vtab {
                 return isNumberKind(table->columns[std::size_t(k)].kind());
             });
             if (numbersOnly)
-                sortByNumberKeys(order);
+                sortByNumberKeys(*table, order);
             else
-                sortByCells(order);
+                sortByCells(*table, order);
             order.built = true;
         }
         return order.rows;
     }
-
-private:
-    void sortByCells(KeyOrder& order) const {
-        std::stable_sort(order.rows.begin(), order.rows.end(),
-                         [&](std::uint32_t a, std::uint32_t b) {
-                             for (const int k : order.keys) {
-                                 const int cmp = compareCells(table->columns[std::size_t(k)], a, b);
-                                 if (cmp != 0)
-                                     return cmp < 0;
-                             }
-                             return false;
-                         });
-    }
-
-    /// The same order as sortByCells, from each key cell read once: a radix sort, stable,
-    /// by the last key first and the first key last.
-    void sortByNumberKeys(KeyOrder& order) const {
-        const std::size_t rowCount = order.rows.size();
-        std::vector<std::uint64_t> bits(rowCount);
-        std::vector<std::uint32_t> scratch(rowCount);
-        for (auto key = order.keys.rbegin(); key != order.keys.rend(); ++key) {
-            const StoredColumn& column = table->columns[std::size_t(*key)];
-            bool anyNull = false;
-            for (std::size_t r = 0; r < rowCount; ++r) {
-                const bool isNull = readsAsNull(column, r);
-                anyNull = anyNull || isNull;
-                bits[r] = isNull ? 0 : sortableBits(column, r);
-            }
-            sortStablyByBits(order.rows, bits, scratch);
-            if (anyNull) // Null cells first, each side in the order it has
-                std::stable_partition(order.rows.begin(), order.rows.end(),
-                                      [&](std::uint32_t r) { return readsAsNull(column, r); });
-        }
-    }
-
-    /// Sorts rows by their bits, byte by byte from the lowest; rows with equal bits keep
-    /// their order.
-    static void sortStablyByBits(std::vector<std::uint32_t>& rows,
-                                 const std::vector<std::uint64_t>& bits,
-                                 std::vector<std::uint32_t>& scratch) {
-        for (int shift = 0; shift < 64; shift += 8) {
-            std::array<std::size_t, 257> start{};
-            for (const std::uint32_t r : rows)
-                ++start[((bits[r] >> shift) & 0xff) + 1];
-            if (std::find(start.begin(), start.end(), rows.size()) != start.end())
-                continue; // every row has the same byte here
-            for (std::size_t i = 1; i < start.size(); ++i)
-                start[i] += start[i - 1];
-            for (const std::uint32_t r : rows)
-                scratch[start[(bits[r] >> shift) & 0xff]++] = r;
-            rows.swap(scratch);
-        }
-    }
-
-public:
 };
 
 /// Walks rows in file order, or in a key order between two places of it. Walking

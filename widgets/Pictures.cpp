@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <utility>
 
 namespace qrx {
 
@@ -188,19 +188,21 @@ QImage draw(int kind, QSize size) {
     return kind == kStartUp ? drawStartUpPicture(size) : drawLogoPicture(size);
 }
 
-using PictureKey = std::pair<int, std::pair<int, int>>;
-
-PictureKey keyOf(int kind, QSize size) {
-    return {kind, {size.width(), size.height()}};
-}
+/// A picture to draw ahead: its kind and size (fixed before the thread starts), and the
+/// image once drawn, until it is taken.
+struct AheadPicture {
+    int kind = 0;
+    QSize size;
+    QImage image;
+    bool drawn = false;
+};
 
 } // namespace
 
 struct DrawnAhead {
     std::mutex guard;
     std::condition_variable drawn;
-    std::set<PictureKey> pending;
-    std::map<PictureKey, QImage> pictures;
+    std::array<AheadPicture, 2> pictures;
 };
 
 namespace {
@@ -218,15 +220,14 @@ QImage takeDrawnAhead(int kind, QSize size) {
     }
     if (!ahead)
         return {};
-    const PictureKey key = keyOf(kind, size);
-    std::unique_lock<std::mutex> lock(ahead->guard);
-    ahead->drawn.wait(lock, [&] { return ahead->pending.count(key) == 0; });
-    const auto found = ahead->pictures.find(key);
+    const auto found =
+        std::find_if(ahead->pictures.begin(), ahead->pictures.end(),
+                     [&](const AheadPicture& p) { return p.kind == kind && p.size == size; });
     if (found == ahead->pictures.end())
         return {};
-    QImage picture = std::move(found->second);
-    ahead->pictures.erase(found);
-    return picture;
+    std::unique_lock<std::mutex> lock(ahead->guard);
+    ahead->drawn.wait(lock, [&] { return found->drawn; });
+    return std::exchange(found->image, QImage());
 }
 
 QPixmap picture(int kind, QSize size) {
@@ -263,18 +264,20 @@ QIcon applicationIcon() {
 PicturesAhead::PicturesAhead(QSize startUpSize, QSize logoSize)
     : m_state(std::make_shared<DrawnAhead>()) {
     const std::shared_ptr<DrawnAhead> state = m_state;
-    const std::vector<PictureKey> keys{keyOf(kStartUp, startUpSize), keyOf(kLogo, logoSize)};
-    state->pending.insert(keys.begin(), keys.end());
+    state->pictures[0].kind = kStartUp;
+    state->pictures[0].size = startUpSize;
+    state->pictures[1].kind = kLogo;
+    state->pictures[1].size = logoSize;
     {
         const std::lock_guard<std::mutex> lock(g_aheadGuard);
         g_ahead = state;
     }
-    m_thread = std::thread([state, keys] {
-        for (const PictureKey& key : keys) {
-            QImage image = draw(key.first, {key.second.first, key.second.second});
+    m_thread = std::thread([state] {
+        for (AheadPicture& picture : state->pictures) {
+            QImage image = draw(picture.kind, picture.size);
             const std::lock_guard<std::mutex> lock(state->guard);
-            state->pictures.emplace(key, std::move(image));
-            state->pending.erase(key);
+            picture.image = std::move(image);
+            picture.drawn = true;
             state->drawn.notify_all();
         }
     });
