@@ -2,6 +2,7 @@
 
 #include "core/DbError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/mman.h>
 
@@ -176,8 +177,8 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
                           .arg(columns.size()));
     const std::size_t width = columns.size();
     const std::size_t inBlock = m_table->rowCount % StoredColumn::kBlockRows;
-    if (inBlock == 0)
-        m_table->blocks.push_back(newBlock(StoredColumn::kBlockRows * width));
+    if (inBlock == 0 || inBlock == m_blockRows)
+        growBlock(inBlock);
     std::uint64_t* cells = m_table->blocks.back().get() + inBlock * width;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (!columns[c].encode(row[c], m_table->rowCount, &cells[c]))
@@ -187,6 +188,27 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
                     .arg(m_store->path, m_table->header.name, m_table->header.columns[c].name));
     }
     ++m_table->rowCount;
+}
+
+void ColumnStoreBuilder::growBlock(std::size_t rowsInBlock) {
+    const std::size_t width = m_table->columns.size();
+    if (rowsInBlock == 0 && !m_table->blocks.empty()) {
+        // A table past its first block is a large one: its next blocks come whole.
+        m_blockRows = StoredColumn::kBlockRows;
+        m_table->blocks.push_back(newBlock(m_blockRows * width));
+        return;
+    }
+    // The first block grows with the rows that arrive, so that a table of few rows takes
+    // little whatever its width.
+    m_blockRows =
+        rowsInBlock == 0 ? kFirstBlockRows : std::min(m_blockRows * 2, StoredColumn::kBlockRows);
+    auto block = newBlock(m_blockRows * width);
+    if (rowsInBlock > 0) {
+        std::copy_n(m_table->blocks.back().get(), rowsInBlock * width, block.get());
+        m_table->blocks.back() = std::move(block);
+    } else {
+        m_table->blocks.push_back(std::move(block));
+    }
 }
 
 void ColumnStoreBuilder::endTable() {

@@ -64,7 +64,8 @@ public:
 
     /// The slot a value takes; false when the value can't be held as the column's kind.
     bool encode(const Value& value, std::size_t row, std::uint64_t* slot);
-    /// Rows are held in blocks of this many, so that a growing table is never copied.
+    /// Rows are held in blocks of this many, so that a growing table is copied only while
+    /// its first block fills.
     static constexpr std::size_t kBlockRows = 1024;
     using Blocks = std::vector<std::unique_ptr<std::uint64_t[]>>;
 
@@ -122,8 +123,13 @@ public:
     std::unique_ptr<ColumnStore> take() { return std::move(m_store); }
 
 private:
+    static constexpr std::size_t kFirstBlockRows = 16;
+    /// Makes room for the next row: a new block, or the table's first block doubled.
+    void growBlock(std::size_t rowsInBlock);
+
     std::unique_ptr<ColumnStore> m_store;
     StoredTable* m_table = nullptr;
+    std::size_t m_blockRows = 0; ///< rows the newest block has room for
 };
 
 /// A whole snapshot put into a store (tests and tools that build snapshots in memory).

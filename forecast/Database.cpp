@@ -3,6 +3,7 @@
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
+#include "forecast/SnapshotStream.h"
 #include "forecast/SqlDialect.h"
 #include "forecast/SqliteStore.h"
 
@@ -133,6 +134,10 @@ struct Database::Impl {
     void readUnread() {
         if (unread.empty())
             return;
+        if (!image)
+            throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
+                                         "described but never read.")
+                              .arg(quoted(path), quoted(unread.front().name)));
         ReadRequest request;
         for (const auto& header : unread)
             request.tables << header.name;
@@ -407,9 +412,16 @@ void Recordset::setIndex(const QString& indexName) {
     if (found == indexes.end())
         fail(QStringLiteral("No index %1").arg(quoted(indexName)));
 
-    m_indexColumns.clear();
-    for (const QString& c : found->columns)
-        m_indexColumns.push_back(m_rows->columnIndex(c));
+    std::vector<int> columns;
+    for (const QString& c : found->columns) {
+        columns.push_back(m_rows->columnIndex(c));
+        if (columns.back() < 0)
+            fail(QStringLiteral("Index %1 names no column %2 of the table")
+                     .arg(quoted(found->name), quoted(c)));
+    }
+    if (columns.empty())
+        fail(QStringLiteral("Index %1 has no key column").arg(quoted(found->name)));
+    m_indexColumns = std::move(columns);
     std::vector<int> order(static_cast<std::size_t>(size()));
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -502,6 +514,16 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     impl->path = resolveJetPath(path);
     OpeningSink sink(*impl);
     readJetFile(impl->path, sink); // each table goes into the store as it arrives
+    impl->store = sink.take();
+    return std::shared_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::shared_ptr<Database> Database::openStream(const QString& path, const QByteArray& stream,
+                                               qint64 fileSize) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    OpeningSink sink(*impl);
+    readSnapshotStream(stream, path, fileSize, sink);
     impl->store = sink.take();
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }

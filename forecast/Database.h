@@ -4,6 +4,7 @@
 #include "core/Value.h"
 #include "forecast/ReadRequest.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -170,6 +171,13 @@ public:
     static std::unique_ptr<DatabaseOpening>
     startOpeningPartly(const QString& path, const QStringList& tables,
                        const std::optional<ColumnName>& greatestOf);
+
+    /// A database from a snapshot stream already in hand, read from a file of `fileSize`
+    /// bytes and checked as a reading process's answer is (SnapshotStream.h); a table the
+    /// stream only describes can't be read. For the fuzz target of the stream and tests.
+    /// Throws DbError naming `path` when the stream is not whole and sound.
+    static std::shared_ptr<Database> openStream(const QString& path, const QByteArray& stream,
+                                                qint64 fileSize);
 
     /// As open(), but shares one loaded copy per file while the file is unchanged on disk.
     static std::shared_ptr<Database> openShared(const QString& path);

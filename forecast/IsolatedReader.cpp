@@ -36,6 +36,20 @@ QStringList g_readerLeadingArguments;
 
 struct StreamTimedOut {};
 
+/// How long the reader may take to end once its answer is taken or refused, in this
+/// program's waiting time.
+constexpr int kEndPatienceMs = 5000;
+
+QString inQuotes(const QString& s) {
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+/// The reader's limit of processor time: a second beyond the time this program waits, so
+/// that a reader busy all that time is stopped by the wait first.
+int cpuSecondsFor(int timeLimitMs) {
+    return (timeLimitMs + 999) / 1000 + 1;
+}
+
 [[noreturn]] void unreadable(const QString& path, const QString& why) {
     throw unreadableFileError(path, why);
 }
@@ -65,9 +79,7 @@ std::vector<QByteArray> readerCommand(const QString& path, const ReadRequest& re
     }
     if (program.isEmpty())
         program = defaultReaderPath();
-    // The reader's own CPU limit only stops it when this program is gone; while it lives,
-    // the time limit here comes first.
-    const int cpuSeconds = (timeLimitMs + 999) / 1000 + 1;
+    const int cpuSeconds = cpuSecondsFor(timeLimitMs);
     QStringList arguments = leading;
     arguments << QStringLiteral("--name") << path << QStringLiteral("--cpu-seconds")
               << QString::number(cpuSeconds);
@@ -114,22 +126,45 @@ int startReader(const std::vector<QByteArray>& command, int input, int output, p
     return result;
 }
 
-/// Appends what the pipe holds, waiting until the deadline at most. False at its end.
-bool refillFromPipe(int fd, Clock::time_point deadline, std::string& buffer) {
+/// The time this program has waited on a reading process, and only that. A wait counts
+/// for no more than it asked for, so a program that was stopped in the middle of one
+/// (SIGSTOP, a debugger, a suspended laptop) or slow before it came to read does not use
+/// up the reader's time: a reader that answered in time is heard.
+class WaitingTime {
+public:
+    explicit WaitingTime(int limitMs) : m_leftMs(limitMs) {}
+
+    /// The next wait's length in milliseconds: short, so that a stop inside it costs little.
+    int nextWaitMs() const {
+        if (m_leftMs <= 0)
+            throw StreamTimedOut();
+        return std::min(m_leftMs, 100);
+    }
+    /// A wait of `askedMs` took `took`.
+    void waited(int askedMs, Clock::duration took) {
+        const auto tookMs = std::chrono::ceil<std::chrono::milliseconds>(took).count();
+        m_leftMs -= int(std::clamp<long long>(tookMs, 0, askedMs));
+    }
+
+private:
+    int m_leftMs;
+};
+
+/// Appends what the pipe holds, waiting within the time left. False at its end.
+bool refillFromPipe(int fd, WaitingTime& time, std::string& buffer) {
     char chunk[65536];
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            throw StreamTimedOut();
+        const int waitMs = time.nextWaitMs();
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<long long>(left.count() + 1, 1 << 30)));
+        const auto before = Clock::now();
+        const int ready = ::poll(&p, 1, waitMs);
+        time.waited(waitMs, Clock::now() - before);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return false;
         if (ready == 0)
-            continue; // the loop's test reports the time-out
+            continue;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -140,18 +175,19 @@ bool refillFromPipe(int fd, Clock::time_point deadline, std::string& buffer) {
     }
 }
 
-/// The reader's status, waiting until the deadline at most and then ending it; -1 when
-/// there is none to have (SIGCHLD ignored elsewhere in the program reaps it unseen).
-int waitForReader(pid_t pid, Clock::time_point deadline) {
+/// The reader's status, waiting `patienceMs` of this program's time at most and then
+/// ending it; -1 when there is none to have (SIGCHLD ignored elsewhere in the program
+/// reaps it unseen).
+int waitForReader(pid_t pid, int patienceMs) {
     int status = 0;
     auto pause = std::chrono::microseconds(100);
-    for (;;) {
+    for (auto waited = std::chrono::microseconds(0);; waited += pause) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return status;
         if (done < 0 && errno != EINTR)
             return -1;
-        if (Clock::now() >= deadline)
+        if (waited >= std::chrono::milliseconds(patienceMs))
             break;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20000));
@@ -192,39 +228,43 @@ JetSnapshot readInReaderProcess(QFile& file, const QStringList& tables, int time
     SnapshotBuilder builder(file.fileName());
     ReadRequest request;
     request.tables = tables;
-    readInReaderProcess(file.handle(), file.fileName(), request, timeLimitMs, builder);
+    readInReaderProcess(file.handle(), file.size(), file.fileName(), request, timeLimitMs, builder);
     return builder.take();
 }
 
-void readInReaderProcess(int input, const QString& path, const ReadRequest& request,
-                         int timeLimitMs, SnapshotSink& sink) {
-    ReaderRun::start(input, path, request, timeLimitMs)->receive(sink);
+void readInReaderProcess(int input, qint64 fileSize, const QString& path,
+                         const ReadRequest& request, int timeLimitMs, SnapshotSink& sink) {
+    ReaderRun::start(input, fileSize, path, request, timeLimitMs)->receive(sink);
 }
 
-std::unique_ptr<ReaderRun> ReaderRun::start(int input, const QString& path,
+std::unique_ptr<ReaderRun> ReaderRun::start(int input, qint64 fileSize, const QString& path,
                                             const ReadRequest& request, int timeLimitMs) {
     const std::vector<QByteArray> command = readerCommand(path, request, timeLimitMs);
+    const QString program = QFile::decodeName(command.front());
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        unreadable(path, QStringLiteral("no pipe to a reading process: %1").arg(errorText(errno)));
+        throw ReaderFailure(QStringLiteral("QUORAX could not start its reading program %1: "
+                                           "no pipe to it (%2).")
+                                .arg(inQuotes(program), errorText(errno)));
     pid_t pid = 0;
     const int started = startReader(command, input, fds[1], &pid);
     ::close(fds[1]);
     if (started != 0) {
         ::close(fds[0]);
-        unreadable(path, QStringLiteral("the reading program %1 cannot be started: %2")
-                             .arg(QFile::decodeName(command.front()), errorText(started)));
+        throw ReaderFailure(QStringLiteral("QUORAX could not start its reading program %1 to "
+                                           "read %2: %3.")
+                                .arg(inQuotes(program), inQuotes(path), errorText(started)));
     }
     // Fewer, larger reads while the reader streams a big file; a refusal changes nothing.
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
-    return std::unique_ptr<ReaderRun>(new ReaderRun(path, pid, fds[0], timeLimitMs));
+    return std::unique_ptr<ReaderRun>(
+        new ReaderRun(path, program, fileSize, pid, fds[0], timeLimitMs));
 }
 
-ReaderRun::ReaderRun(QString path, int pid, int pipe, int timeLimitMs)
-    : m_path(std::move(path)), m_pid(pid), m_pipe(pipe), m_timeLimitMs(timeLimitMs),
-      m_deadlineNs(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       (Clock::now() + std::chrono::milliseconds(timeLimitMs)).time_since_epoch())
-                       .count()) {}
+ReaderRun::ReaderRun(QString path, QString program, qint64 fileSize, int pid, int pipe,
+                     int timeLimitMs)
+    : m_path(std::move(path)), m_program(std::move(program)), m_fileSize(fileSize), m_pid(pid),
+      m_pipe(pipe), m_timeLimitMs(timeLimitMs) {}
 
 ReaderRun::~ReaderRun() {
     if (m_pipe < 0)
@@ -232,22 +272,19 @@ ReaderRun::~ReaderRun() {
     // Never received: the reader is not wanted any more.
     ::close(m_pipe);
     ::kill(m_pid, SIGKILL);
-    waitForReader(m_pid, Clock::now() + std::chrono::seconds(5));
+    waitForReader(m_pid, kEndPatienceMs);
 }
 
 void ReaderRun::receive(SnapshotSink& sink) {
     if (m_pipe < 0)
         throw DbError(QStringLiteral("The reading of \"%1\" was taken already.").arg(m_path));
     const int pipe = std::exchange(m_pipe, -1);
-    const QString& path = m_path;
-    const pid_t pid = m_pid;
-    const int timeLimitMs = m_timeLimitMs;
-    // The time counts from the start: a reader started ahead has had its time.
-    const Clock::time_point deadline{std::chrono::nanoseconds(m_deadlineNs)};
+    // Only the time spent waiting here counts: a reader started ahead has read meanwhile.
+    WaitingTime time(m_timeLimitMs);
 
     // The snapshot is built here while the reader still reads: the two run side by side.
     SnapshotStreamReader reader(
-        [&](std::string& buffer) { return refillFromPipe(pipe, deadline, buffer); });
+        [&](std::string& buffer) { return refillFromPipe(pipe, time, buffer); }, m_fileSize);
     enum class Outcome { Whole, Failed, Broken, TimedOut } outcome = Outcome::Broken;
     QString failure;
     try {
@@ -259,49 +296,77 @@ void ReaderRun::receive(SnapshotSink& sink) {
     } catch (const SnapshotReadingFailed& failed) {
         outcome = Outcome::Failed;
         failure = failed.message;
-    } catch (const SnapshotStreamBroken&) {
+    } catch (const SnapshotStreamBroken& broken) {
         outcome = Outcome::Broken;
+        failure = broken.why;
     } catch (const StreamTimedOut&) {
         outcome = Outcome::TimedOut;
     }
     ::close(pipe);
     if (outcome == Outcome::Broken || outcome == Outcome::TimedOut)
-        ::kill(pid, SIGKILL); // it may still run; one that has ended is not harmed
-    const int status =
-        waitForReader(pid, std::max(deadline, Clock::now() + std::chrono::seconds(5)));
+        ::kill(m_pid, SIGKILL); // it may still run; one that has ended is not harmed
+    judge(outcome == Outcome::TimedOut ? ReaderEnd::TimedOut
+          : outcome == Outcome::Whole  ? ReaderEnd::Whole
+                                       : ReaderEnd::Unfinished,
+          waitForReader(m_pid, kEndPatienceMs), failure, outcome == Outcome::Failed);
+}
 
-    switch (outcome) {
-    case Outcome::Whole:
+void ReaderRun::judge(ReaderEnd end, int status, const QString& failure,
+                      bool failureIsMessage) const {
+    const QString limitSeconds = QString::number(cpuSecondsFor(m_timeLimitMs));
+    const auto signalled = [status](int signal) {
+        return status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+    };
+    const auto exitedWith = [status](int code) {
+        return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+    };
+    // The reading program's own limits and faults first: they say nothing of the file.
+    if (end == ReaderEnd::TimedOut)
+        throw ReaderFailure(
+            QStringLiteral("QUORAX could not read %1: its reading program %2 took longer than "
+                           "the %3 s allowed and was stopped.")
+                .arg(inQuotes(m_path), inQuotes(m_program))
+                .arg((m_timeLimitMs + 999) / 1000));
+    if (signalled(SIGXCPU))
+        throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
+                                           "used the %3 s of processor time allowed and was "
+                                           "stopped.")
+                                .arg(inQuotes(m_path), inQuotes(m_program), limitSeconds));
+    if (exitedWith(kReaderOutOfMemoryStatus))
+        throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
+                                           "needed more memory than it may use.")
+                                .arg(inQuotes(m_path), inQuotes(m_program)));
+    if (exitedWith(kReaderBadArgumentsStatus) || exitedWith(kReaderLockDownStatus))
+        throw ReaderFailure(
+            QStringLiteral("QUORAX could not read %1: its reading program %2 could not run "
+                           "(%3; its message is above).")
+                .arg(inQuotes(m_path), inQuotes(m_program),
+                     exitedWith(kReaderLockDownStatus)
+                         ? QStringLiteral("it could not lock itself down")
+                         : QStringLiteral("it did not take its arguments")));
+    if (end == ReaderEnd::Whole) {
         // A status of -1 leaves no exit to judge; the stream itself came whole to its end.
-        if (status < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        if (status < 0 || exitedWith(0))
             return;
-        unreadable(path, QStringLiteral("the reading process did not end cleanly"));
-    case Outcome::Failed:
-        throw DbError(failure);
-    case Outcome::TimedOut:
-        unreadable(
-            path,
-            QStringLiteral("reading it took longer than %1 s").arg((timeLimitMs + 999) / 1000));
-    case Outcome::Broken:
-        break;
+        unreadable(m_path, QStringLiteral("the reading process did not end cleanly"));
     }
-    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-        unreadable(path, QStringLiteral("the reading process tried what its sandbox forbids "
-                                        "and was stopped (signal %1)")
-                             .arg(SIGSYS));
-    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-        unreadable(path, QStringLiteral("reading it took more processor time than the %1 s "
-                                        "allowed")
-                             .arg((timeLimitMs + 999) / 1000 + 1));
+    if (failureIsMessage)
+        throw DbError(failure);
+    if (signalled(SIGSYS))
+        unreadable(m_path, QStringLiteral("the reading process tried what its sandbox forbids "
+                                          "and was stopped (signal %1)")
+                               .arg(SIGSYS));
     if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
         unreadable(
-            path,
+            m_path,
             QStringLiteral("the reading process failed with signal %1").arg(WTERMSIG(status)));
     if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
         unreadable(
-            path,
+            m_path,
             QStringLiteral("the reading process ended with status %1").arg(WEXITSTATUS(status)));
-    unreadable(path, QStringLiteral("the reading process ended without a whole answer"));
+    if (!failure.isEmpty())
+        unreadable(m_path, QStringLiteral("its snapshot is unsound: %1").arg(failure));
+    unreadable(m_path, QStringLiteral("the reading process ended without a whole answer"));
 }
 
 } // namespace qrx

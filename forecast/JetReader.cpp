@@ -580,7 +580,8 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
     }
     // libmdb trusts the file; a fault it makes on a damaged one must end the reading
     // process, not us. It reads the open file as its standard input.
-    readInReaderProcess(file.handle(), path, request, readTimeLimitMs(file.size()), sink);
+    readInReaderProcess(file.handle(), file.size(), path, request, readTimeLimitMs(file.size()),
+                        sink);
 }
 
 std::shared_ptr<const FileImage> holdJetFile(const QString& path) {
@@ -594,7 +595,7 @@ void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSi
     if (jetReadMode() == JetReadMode::InProcess)
         readJetBytes(image.path(), reading.bytes(), request, sink);
     else
-        readInReaderProcess(reading.descriptor(), image.path(), request,
+        readInReaderProcess(reading.descriptor(), image.size(), image.path(), request,
                             readTimeLimitMs(image.size()), sink);
     reading.checkUnchanged();
 }
@@ -605,8 +606,8 @@ StartedRead::StartedRead(std::shared_ptr<const FileImage> image, ReadRequest req
         m_reading.emplace(m_image->read());
         if (jetReadMode() == JetReadMode::InProcess)
             return; // read in finish(), where faults are to be seen
-        m_run = ReaderRun::start(m_reading->descriptor(), m_image->path(), m_request,
-                                 readTimeLimitMs(m_image->size()));
+        m_run = ReaderRun::start(m_reading->descriptor(), m_image->size(), m_image->path(),
+                                 m_request, readTimeLimitMs(m_image->size()));
     } catch (...) {
         m_startFailure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #include "forecast/SnapshotStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qrx {
@@ -154,93 +155,190 @@ void SnapshotStreamWriter::putValue(const Value& v) {
     }
 }
 
+namespace {
+
+/// What a table's header and its row of n cells cost in the store: the cells, one Null
+/// bit each, and the bookkeeping of a table and its columns.
+constexpr std::uint64_t kCellBytes = 8;
+constexpr std::uint64_t kRowBytes = 8; // the Null bits, rounded up
+constexpr std::uint64_t kTableBytes = 1024;
+constexpr std::uint64_t kColumnBytes = 256;
+/// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with two headers.
+std::uint64_t textBytes(qsizetype length) {
+    return std::uint64_t(length) * 5 + 64;
+}
+
+[[noreturn]] void broken(const char* why) {
+    throw SnapshotStreamBroken{QString::fromLatin1(why)};
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::uint64_t streamBudget(std::int64_t fileSize) {
+    const auto size = std::uint64_t(std::max<std::int64_t>(fileSize, 0));
+    return std::min<std::uint64_t>(size, std::uint64_t(1) << 40) * kStreamMemoryFactor +
+           kStreamMemoryAllowance;
+}
+
+} // namespace
+
+SnapshotStreamReader::SnapshotStreamReader(Refill refill, std::int64_t fileSize)
+    : m_refill(std::move(refill)),
+      m_countLimit(std::uint32_t(std::clamp<std::int64_t>(fileSize, 0, UINT32_MAX))),
+      m_budget(streamBudget(fileSize)),
+      m_rowsLeft(std::uint64_t(std::max<std::int64_t>(fileSize, 0))) {}
+
 void SnapshotStreamReader::readInto(SnapshotSink& sink) {
     for (const char expected : kMagic)
         if (get<char>() != expected)
-            throw SnapshotStreamBroken();
-    std::size_t width = 0;
-    bool inTable = false;
+            broken("it does not begin as a snapshot");
+    const SeenTable* open = nullptr; // the table whose rows come now
     for (;;) {
         switch (get<char>()) {
-        case kVersion:
-            sink.setJetVersion(get<std::uint8_t>());
+        case kVersion: {
+            const auto version = get<std::uint8_t>();
+            if (version != 3 && version != 4)
+                broken("it names no Jet version");
+            sink.setJetVersion(version);
             break;
+        }
         case kTable: {
-            if (inTable)
-                throw SnapshotStreamBroken();
+            if (open)
+                broken("a table begins inside another");
             const JetSnapshot::Table header = getHeader();
-            width = header.columns.size();
-            inTable = true;
+            open = &m_seen.back();
             sink.beginTable(header);
             break;
         }
-        case kRow: {
-            if (!inTable)
-                throw SnapshotStreamBroken();
-            std::vector<Value> row;
-            row.reserve(width);
-            for (std::size_t c = 0; c < width; ++c)
-                row.push_back(getValue());
-            sink.addRow(std::move(row));
+        case kRow:
+            if (!open)
+                broken("a row stands outside a table");
+            readRow(*open, sink);
             break;
-        }
         case kDescribed:
-            if (inTable)
-                throw SnapshotStreamBroken();
+            if (open)
+                broken("a table is described inside another");
             sink.describeTable(getHeader());
             break;
         case kGreatest: {
-            if (inTable)
-                throw SnapshotStreamBroken();
-            const QString table = getText();
-            const QString column = getText();
-            sink.greatestValue(table, column, getValue());
+            if (open)
+                broken("a greatest value stands inside a table");
+            const SeenTable& table = seenTable(getText(kMaxStreamTextLength));
+            const QString column = getText(kMaxStreamTextLength);
+            const auto found = std::find_if(
+                table.columns.begin(), table.columns.end(),
+                [&](const JetSnapshot::Column& c) { return sameName(c.name, column); });
+            if (found == table.columns.end())
+                broken("a greatest value names a column its table lacks");
+            sink.greatestValue(table.name, column, getValueOf(found->kind));
             break;
         }
         case kTableEnd:
-            if (!inTable)
-                throw SnapshotStreamBroken();
-            inTable = false;
+            if (!open)
+                broken("a table ends that did not begin");
+            open = nullptr;
             sink.endTable();
             break;
         case kError:
-            throw SnapshotReadingFailed{getText()};
+            throw SnapshotReadingFailed{getMessage()};
         case kDone:
-            if (inTable)
-                throw SnapshotStreamBroken();
+            if (open)
+                broken("it ends inside a table");
+            if (m_pos != m_buffer.size() || more())
+                broken("something follows its end");
             return;
         default:
-            throw SnapshotStreamBroken();
+            broken("it holds a record of no known kind");
         }
     }
-}
-
-bool SnapshotStreamReader::atEnd() {
-    return m_pos == m_buffer.size() && !more();
 }
 
 JetSnapshot::Table SnapshotStreamReader::getHeader() {
     JetSnapshot::Table header;
-    header.name = getText();
-    header.columns.resize(getCount(kMaxStreamColumns));
+    header.name = getText(kMaxStreamTextLength);
+    const std::uint32_t columns = getCount(kMaxStreamColumns);
+    spend(kTableBytes + textBytes(header.name.size()) + std::uint64_t(columns) * kColumnBytes);
+    header.columns.resize(columns);
     for (auto& column : header.columns) {
-        column.name = getText();
+        column.name = getText(kMaxStreamTextLength);
         const auto kind = get<std::uint8_t>();
         if (kind > static_cast<std::uint8_t>(Value::Kind::Single))
-            throw SnapshotStreamBroken();
+            broken("a column has no known type");
         column.kind = static_cast<Value::Kind>(kind);
+        spend(textBytes(column.name.size()));
     }
-    header.indexes.resize(getCount(kMaxStreamIndexes));
+    const std::uint32_t indexes = getCount(kMaxStreamIndexes);
+    spend(std::uint64_t(indexes) * kColumnBytes);
+    header.indexes.resize(indexes);
     for (auto& index : header.indexes) {
-        index.name = getText();
+        index.name = getText(kMaxStreamTextLength);
         const auto flags = get<std::uint8_t>();
         index.primaryKey = flags & 1;
         index.unique = flags & 2;
         const std::uint32_t keys = getCount(kMaxStreamColumns);
-        for (std::uint32_t k = 0; k < keys; ++k)
-            index.columns << getText();
+        spend(textBytes(index.name.size()) + std::uint64_t(keys) * kColumnBytes);
+        for (std::uint32_t k = 0; k < keys; ++k) {
+            index.columns << getText(kMaxStreamTextLength);
+            spend(textBytes(index.columns.back().size()));
+        }
     }
+    checkHeader(header);
+    m_seen.push_back({header.name, header.columns});
     return header;
+}
+
+void SnapshotStreamReader::checkHeader(const JetSnapshot::Table& header) const {
+    if (header.name.isEmpty() || header.columns.empty())
+        broken("a table has no name or no column");
+    for (const SeenTable& seen : m_seen)
+        if (sameName(seen.name, header.name))
+            broken("two tables share a name");
+    const auto hasColumn = [&](const QString& name, std::size_t before) {
+        for (std::size_t c = 0; c < before; ++c)
+            if (sameName(header.columns[c].name, name))
+                return true;
+        return false;
+    };
+    for (std::size_t c = 0; c < header.columns.size(); ++c)
+        if (hasColumn(header.columns[c].name, c))
+            broken("two columns of a table share a name");
+    for (const auto& index : header.indexes) {
+        if (index.columns.isEmpty())
+            broken("an index has no key column");
+        for (const QString& key : index.columns)
+            if (!hasColumn(key, header.columns.size()))
+                broken("an index names a column its table lacks");
+    }
+}
+
+const SnapshotStreamReader::SeenTable& SnapshotStreamReader::seenTable(const QString& name) const {
+    for (const SeenTable& seen : m_seen)
+        if (sameName(seen.name, name))
+            return seen;
+    broken("a greatest value names a table it does not hold");
+}
+
+void SnapshotStreamReader::readRow(const SeenTable& table, SnapshotSink& sink) {
+    if (m_rowsLeft == 0)
+        broken("it holds more rows than the file has room for");
+    --m_rowsLeft;
+    spend(kRowBytes + table.columns.size() * kCellBytes);
+    std::vector<Value> row;
+    row.reserve(table.columns.size());
+    for (const auto& column : table.columns)
+        row.push_back(getValueOf(column.kind));
+    sink.addRow(std::move(row));
+}
+
+Value SnapshotStreamReader::getValueOf(Value::Kind kind) {
+    Value value = getValue();
+    if (!value.isNull() && value.kind() != kind)
+        broken("a value is not of its column's type");
+    if (value.kind() == Value::Kind::Text)
+        spend(textBytes(value.toText().size()));
+    return value;
 }
 
 Value SnapshotStreamReader::getValue() {
@@ -260,24 +358,39 @@ Value SnapshotStreamReader::getValue() {
     case Value::Kind::Currency:
         return Value::currency(Currency{get<std::int64_t>()});
     case Value::Kind::Text:
-        return Value::text(getText());
+        return Value::text(getText(kMaxStreamTextLength));
     }
-    throw SnapshotStreamBroken();
+    broken("a value has no known type");
 }
 
-QString SnapshotStreamReader::getText() {
-    const std::size_t n = getCount(kMaxStreamTextLength);
+QString SnapshotStreamReader::getText(std::uint32_t limit) {
+    const std::size_t n = getCount(limit);
     need(n * sizeof(char16_t));
     QString s(reinterpret_cast<const QChar*>(m_buffer.data() + m_pos), qsizetype(n));
     m_pos += n * sizeof(char16_t);
     return s;
 }
 
+QString SnapshotStreamReader::getMessage() {
+    QString message = getText(kMaxStreamTextLength).left(kMaxStreamMessageLength);
+    for (QChar& c : message)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c.isSurrogate() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return message;
+}
+
 std::uint32_t SnapshotStreamReader::getCount(std::uint32_t limit) {
     const auto n = get<std::uint32_t>();
-    if (n > limit)
-        throw SnapshotStreamBroken();
+    if (n > limit || n > m_countLimit)
+        broken("a count or length is beyond what the file has room for");
     return n;
+}
+
+void SnapshotStreamReader::spend(std::uint64_t bytes) {
+    if (bytes > m_budget)
+        broken("it would take more memory than a file of its size needs");
+    m_budget -= bytes;
 }
 
 template <typename T> T SnapshotStreamReader::get() {
@@ -291,7 +404,7 @@ template <typename T> T SnapshotStreamReader::get() {
 void SnapshotStreamReader::need(std::size_t n) {
     while (m_buffer.size() - m_pos < n)
         if (!more())
-            throw SnapshotStreamBroken();
+            broken("it ended early");
 }
 
 bool SnapshotStreamReader::more() {
@@ -327,25 +440,32 @@ QByteArray serializeSnapshot(const JetSnapshot& snapshot) {
     return out;
 }
 
-JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path) {
+void readSnapshotStream(const QByteArray& bytes, const QString& path, std::int64_t fileSize,
+                        SnapshotSink& sink) {
     bool given = false;
-    SnapshotStreamReader reader([&](std::string& buffer) {
-        if (given)
-            return false;
-        given = true;
-        buffer.append(bytes.constData(), std::size_t(bytes.size()));
-        return true;
-    });
-    SnapshotBuilder builder(path);
+    SnapshotStreamReader reader(
+        [&](std::string& buffer) {
+            if (given)
+                return false;
+            given = true;
+            buffer.append(bytes.constData(), std::size_t(bytes.size()));
+            return true;
+        },
+        fileSize);
     try {
-        reader.readInto(builder);
-        if (!reader.atEnd())
-            throw SnapshotStreamBroken();
-    } catch (const SnapshotStreamBroken&) {
-        throw unreadableFileError(path, QStringLiteral("its snapshot is incomplete"));
+        reader.readInto(sink);
+    } catch (const SnapshotStreamBroken& broken) {
+        throw unreadableFileError(path,
+                                  QStringLiteral("its snapshot is unsound: %1").arg(broken.why));
     } catch (const SnapshotReadingFailed& failed) {
         throw DbError(failed.message);
     }
+}
+
+JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path,
+                                std::int64_t fileSize) {
+    SnapshotBuilder builder(path);
+    readSnapshotStream(bytes, path, fileSize, builder);
     return builder.take();
 }
 

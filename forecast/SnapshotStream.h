@@ -26,11 +26,31 @@
 //              Currency i64 (ten-thousandths); Text text
 //
 // A table's rows come between its 'T' and its 'E'; tables do not nest, and 'H' and 'G'
-// come between tables. A stream is whole
-// only when it ends with 'Z' directly after the last record; 'X' ends it as a failed read.
-// Limits no sound stream comes near keep a garbled one from asking for gigabytes: at most
-// kMaxStreamColumns columns, kMaxStreamIndexes indexes per table and kMaxStreamTextLength
-// code units per text.
+// come between tables. A stream is whole only when it ends with 'Z' directly after the
+// last record; 'X' ends it as a failed read.
+//
+// The program reads the stream as untrusted input: the reading process parses a file from
+// the internet, and a file crafted to take it over writes whatever it likes. So the reader
+// below checks every record before anything is built from it, and the first fault ends
+// the reading as a damaged file:
+//  - 'V' names Jet 3 or 4;
+//  - a table has a name and at least one column; no two tables, and no two columns of a
+//    table, share a name (in any case); every index has at least one key column and each
+//    key names a column of its table; a 'G' record names a table described or read before
+//    it and a column of that table;
+//  - every value is Null or of its column's kind (a column of kind Null holds only Null);
+//  - no count or text length exceeds the file's size in bytes (each column, index, key,
+//    row and character takes at least one byte of the file), nor the fixed limits
+//    kMaxStreamColumns, kMaxStreamIndexes and kMaxStreamTextLength;
+//  - what the program builds from the stream stays within kStreamMemoryFactor times the
+//    file's size plus kStreamMemoryAllowance: each row is counted at 8 bytes a column (a
+//    stored cell) and each text at what two copies of it take (UTF-16 and UTF-8) with
+//    their bookkeeping, whether or not the store later shares it;
+//  - nothing follows 'Z'.
+// A sound forecast file builds about 1.1 times its size; 8 times leaves room for files of
+// many short columns (a Jet Boolean takes one bit of a row, a stored one eight bytes).
+// The message of an 'X' record is shown as text only: it is cut to kMaxStreamMessageLength
+// code units and control characters become blanks.
 
 #include "core/DbError.h"
 #include "forecast/JetSnapshot.h"
@@ -44,9 +64,20 @@
 
 namespace qrx {
 
+/// Exit statuses of the reading process besides 0 (the stream was written whole, a failed
+/// read included as an 'X' record); a call its sandbox forbids ends it by SIGSYS, too much
+/// processor time by SIGXCPU.
+constexpr int kReaderBadArgumentsStatus = 2;
+constexpr int kReaderLockDownStatus = 3; ///< it could not lock itself down
+constexpr int kReaderWriteStatus = 4;    ///< the stream could not be written
+constexpr int kReaderOutOfMemoryStatus = 5;
+
 constexpr std::uint32_t kMaxStreamColumns = 4096;
 constexpr std::uint32_t kMaxStreamIndexes = 4096;
 constexpr std::uint32_t kMaxStreamTextLength = 256u << 20;
+constexpr std::uint32_t kMaxStreamMessageLength = 1000;
+constexpr std::uint64_t kStreamMemoryFactor = 8;
+constexpr std::uint64_t kStreamMemoryAllowance = 16u << 20;
 
 /// Receives a snapshot as it is read: per table its header (name, columns, indexes; no
 /// rows), then its rows in file order, then its end.
@@ -114,30 +145,42 @@ private:
 };
 
 /// Why a stream ended without a whole snapshot: it ended early or holds what no writer
-/// writes.
-struct SnapshotStreamBroken {};
+/// writes, as a phrase ("it ended early").
+struct SnapshotStreamBroken {
+    QString why;
+};
 /// The writer reported that the reading failed, with the DbError's message.
 struct SnapshotReadingFailed {
     QString message;
 };
 
-/// Reads the stream through `refill` (which appends bytes and returns false at the end;
-/// it may throw to give up) and hands what it holds to a sink.
+/// Reads the stream of a file of `fileSize` bytes through `refill` (which appends bytes and
+/// returns false at the end; it may throw to give up), checks each record as the format
+/// above says, and hands what it holds to a sink.
 class SnapshotStreamReader {
 public:
     using Refill = std::function<bool(std::string&)>;
-    explicit SnapshotStreamReader(Refill refill) : m_refill(std::move(refill)) {}
+    SnapshotStreamReader(Refill refill, std::int64_t fileSize);
 
-    /// Throws SnapshotStreamBroken or SnapshotReadingFailed.
+    /// Reads to the end of the stream. Throws SnapshotStreamBroken or SnapshotReadingFailed.
     void readInto(SnapshotSink& sink);
-    /// True when nothing follows what was read.
-    bool atEnd();
 
 private:
+    struct SeenTable {
+        QString name;
+        std::vector<JetSnapshot::Column> columns;
+    };
+
     JetSnapshot::Table getHeader();
+    void checkHeader(const JetSnapshot::Table& header) const;
+    const SeenTable& seenTable(const QString& name) const;
+    void readRow(const SeenTable& table, SnapshotSink& sink);
     Value getValue();
-    QString getText();
+    Value getValueOf(Value::Kind kind);
+    QString getText(std::uint32_t limit);
+    QString getMessage();
     std::uint32_t getCount(std::uint32_t limit);
+    void spend(std::uint64_t bytes);
     template <typename T> T get();
     void need(std::size_t n);
     bool more();
@@ -145,6 +188,10 @@ private:
     Refill m_refill;
     std::string m_buffer;
     std::size_t m_pos = 0;
+    std::uint32_t m_countLimit;    ///< no count or text length beyond the file's size
+    std::uint64_t m_budget;        ///< bytes the program may still build from the stream
+    std::uint64_t m_rowsLeft;      ///< rows the file's size still allows
+    std::vector<SeenTable> m_seen; ///< the tables read or described so far
 };
 
 /// The error for a file whose reading process gave no whole snapshot: "The database file
@@ -153,8 +200,13 @@ DbError unreadableFileError(const QString& path, const QString& why);
 
 /// The whole stream of a snapshot in memory (for tests and stand-in readers).
 QByteArray serializeSnapshot(const JetSnapshot& snapshot);
-/// Throws DbError naming `path` when the bytes are not a whole snapshot, or with the
-/// writer's message when they report a failed read.
-JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path);
+/// Reads a whole stream held in memory, from a file of `fileSize` bytes, into the sink.
+/// Throws DbError naming `path` when the bytes are not a whole, sound snapshot, or with
+/// the writer's message when they report a failed read.
+void readSnapshotStream(const QByteArray& bytes, const QString& path, std::int64_t fileSize,
+                        SnapshotSink& sink);
+/// The same into a JetSnapshot.
+JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path,
+                                std::int64_t fileSize);
 
 } // namespace qrx

@@ -2,10 +2,7 @@
 // The program starts it with the file as standard input and reads the snapshot stream
 // (forecast/SnapshotStream.h) from its standard output; arguments in ReaderOptions.h.
 // A damaged file may crash or hang libmdb here: the program then reports the file as
-// damaged. Exit status: 0 when the stream was written whole (a failed read included, as
-// an error record), 2 for bad arguments, 3 when the lock-down failed, 4 when the stream
-// could not be written or memory ran out. A call the lock-down forbids ends it by SIGSYS,
-// too much processor time by SIGXCPU.
+// damaged. Exit statuses: forecast/SnapshotStream.h.
 
 #include "core/DbError.h"
 #include "forecast/JetReader.h"
@@ -117,7 +114,7 @@ int main(int argc, char** argv) {
         reader::parseReaderOptions(arguments, &problem);
     if (!options) {
         writeError(problem);
-        return 2;
+        return kReaderBadArgumentsStatus;
     }
     loadCharacterSets();
     // Taken before the lock-down, like everything else the reading needs from outside.
@@ -127,7 +124,7 @@ int main(int argc, char** argv) {
     problem = reader::lockDown(options->cpuSeconds, std::uint64_t(bytes.size()));
     if (!problem.isEmpty()) {
         writeError(QStringLiteral("cannot lock the process down (%1)").arg(problem));
-        return 3;
+        return kReaderLockDownStatus;
     }
     if (options->selfTestSandbox) {
         // Reaching here, the lock-down refused the attempt (0) or let it through (1).
@@ -141,11 +138,11 @@ int main(int argc, char** argv) {
             writer.error(
                 QStringLiteral("The database file \"%1\" cannot be read: %2.")
                     .arg(options->name, QString::fromLocal8Bit(std::strerror(inputError))));
-            return writer.flush() ? 0 : 4;
+            return writer.flush() ? 0 : kReaderWriteStatus;
         }
-        return readAndStream(*options, bytes) ? 0 : 4;
+        return readAndStream(*options, bytes) ? 0 : kReaderWriteStatus;
     } catch (const std::bad_alloc&) {
         writeError(QStringLiteral("out of memory reading %1").arg(options->name));
-        return 4;
+        return kReaderOutOfMemoryStatus;
     }
 }

@@ -276,29 +276,43 @@ TEST(IsolatedReader, EveryKindOfValueSurvivesTheRoundTrip) {
     s.jetVersion = 4;
     JetSnapshot::Table t;
     t.name = QStringLiteral("Tàble");
-    t.columns = {{"a", Value::Kind::Integer}, {"b", Value::Kind::Text}};
-    t.indexes.push_back({QStringLiteral("IDIDX"), {QStringLiteral("a")}, true, true});
-    t.rows = {{Value::integer(-9), Value::text(QStringLiteral("ÄÖ €"))},
-              {Value::null(), Value::text(QString())},
-              {Value::boolean(true), Value::real(-0.5)},
-              {Value::currency(Currency{std::numeric_limits<std::int64_t>::min()}),
-               Value::currency(Currency{123456789012345})},
-              {Value::dateTime(JetDateTime{-1.25}),
-               Value::integer(std::numeric_limits<std::int64_t>::max())}};
-    s.tables = {t, JetSnapshot::Table{}};
-    expectSameSnapshot(s, deserializeSnapshot(serializeSnapshot(s), kPath));
+    t.columns = {{"a", Value::Kind::Integer},  {"b", Value::Kind::Text},
+                 {"c", Value::Kind::Boolean},  {"d", Value::Kind::Double},
+                 {"e", Value::Kind::Currency}, {"f", Value::Kind::DateTime},
+                 {"g", Value::Kind::Single},   {"h", Value::Kind::Null}};
+    t.indexes.push_back(
+        {QStringLiteral("IDIDX"), {QStringLiteral("a"), QStringLiteral("F")}, true, true});
+    const Value null = Value::null();
+    t.rows = {
+        {Value::integer(-9), Value::text(QStringLiteral("ÄÖ €")), Value::boolean(true),
+         Value::real(-0.5), Value::currency(Currency{std::numeric_limits<std::int64_t>::min()}),
+         Value::dateTime(JetDateTime{-1.25}), Value::single(3.5f), null},
+        {Value::integer(std::numeric_limits<std::int64_t>::max()), Value::text(QString()),
+         Value::boolean(false), Value::real(1e300), Value::currency(Currency{123456789012345}),
+         Value::dateTime(JetDateTime{45000.75}), Value::single(-0.25f), null},
+        {null, null, null, null, null, null, null, null}};
+    JetSnapshot::Table u;
+    u.name = QStringLiteral("empty");
+    u.columns = {{"x", Value::Kind::Text}};
+    s.tables = {t, u};
+    const QByteArray stream = serializeSnapshot(s);
+    expectSameSnapshot(s, deserializeSnapshot(stream, kPath, stream.size()));
 }
 
 TEST(IsolatedReader, ACutOrAlteredStreamIsAnErrorNotACrash) {
     JetSnapshot s = readWith(JetReadMode::InProcess, qrxtest::realFile("testV1997.mdb"));
     const QByteArray bytes = serializeSnapshot(s);
+    const auto read = [&](const QByteArray& stream) {
+        return deserializeSnapshot(stream, kPath, bytes.size());
+    };
+    EXPECT_NO_THROW(read(bytes));
     for (qsizetype cut :
          {qsizetype(0), qsizetype(3), qsizetype(17), bytes.size() / 2, bytes.size() - 1})
-        EXPECT_THROW(deserializeSnapshot(bytes.left(cut), kPath), DbError) << cut;
+        EXPECT_THROW(read(bytes.left(cut)), DbError) << cut;
     QByteArray altered = bytes;
     std::memset(altered.data() + 4, 0xff, 4); // a record no writer writes
-    EXPECT_THROW(deserializeSnapshot(altered, kPath), DbError);
-    EXPECT_THROW(deserializeSnapshot(bytes + QByteArray(1, '\0'), kPath), DbError);
+    EXPECT_THROW(read(altered), DbError);
+    EXPECT_THROW(read(bytes + QByteArray(1, '\0')), DbError);
 }
 
 } // namespace
