@@ -365,6 +365,10 @@ Value SnapshotStreamReader::getValue() {
 
 QString SnapshotStreamReader::getText(std::uint32_t limit) {
     const std::size_t n = getCount(limit);
+    return getCodeUnits(n);
+}
+
+QString SnapshotStreamReader::getCodeUnits(std::size_t n) {
     need(n * sizeof(char16_t));
     QString s(reinterpret_cast<const QChar*>(m_buffer.data() + m_pos), qsizetype(n));
     m_pos += n * sizeof(char16_t);
@@ -372,7 +376,11 @@ QString SnapshotStreamReader::getText(std::uint32_t limit) {
 }
 
 QString SnapshotStreamReader::getMessage() {
-    QString message = getText(kMaxStreamTextLength).left(kMaxStreamMessageLength);
+    // The reader's own words, not the file's: bounded by the fixed limit alone.
+    const auto length = get<std::uint32_t>();
+    if (length > kMaxStreamTextLength)
+        broken("a count or length is beyond what the file has room for");
+    QString message = getCodeUnits(length).left(kMaxStreamMessageLength);
     for (QChar& c : message)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
             c.isSurrogate() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)

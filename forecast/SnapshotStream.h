@@ -40,7 +40,8 @@
 //    it and a column of that table;
 //  - every value is Null or of its column's kind (a column of kind Null holds only Null);
 //  - no count or text length exceeds the file's size in bytes (each column, index, key,
-//    row and character takes at least one byte of the file), nor the fixed limits
+//    row and character takes at least one byte of the file; an 'X' message, the reader's
+//    own words, is exempt), nor the fixed limits
 //    kMaxStreamColumns, kMaxStreamIndexes and kMaxStreamTextLength;
 //  - what the program builds from the stream stays within kStreamMemoryFactor times the
 //    file's size plus kStreamMemoryAllowance: each row is counted at 8 bytes a column (a
@@ -178,6 +179,7 @@ private:
     Value getValue();
     Value getValueOf(Value::Kind kind);
     QString getText(std::uint32_t limit);
+    QString getCodeUnits(std::size_t n);
     QString getMessage();
     std::uint32_t getCount(std::uint32_t limit);
     void spend(std::uint64_t bytes);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <glib.h>
 #include <iconv.h>
 #include <new>
 #include <sys/mman.h>
@@ -40,6 +41,33 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         size -= std::size_t(n);
     }
     return true;
+}
+
+/// libmdb allocates through GLib, which aborts when an allocation fails, as for any other
+/// fault. Ended with the out-of-memory status instead, the program can tell the user that
+/// the reader ran into its memory limit. Nothing here allocates.
+GLogWriterOutput endWhenOutOfMemory(GLogLevelFlags level, const GLogField* fields, gsize fieldCount,
+                                    gpointer data) {
+    if (level & G_LOG_LEVEL_ERROR) {
+        for (gsize i = 0; i < fieldCount; ++i) {
+            if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 &&
+                std::strstr(static_cast<const char*>(fields[i].value), "failed to allocate")) {
+                static const char message[] = "qrx-reader: out of memory\n";
+                [[maybe_unused]] const ssize_t n =
+                    ::write(STDERR_FILENO, message, sizeof message - 1);
+                ::_exit(kReaderOutOfMemoryStatus);
+            }
+        }
+    }
+    return g_log_writer_default(level, fields, fieldCount, data);
+}
+
+/// Makes GLib's failed allocations end the process as out of memory; before GLib
+/// allocates anything. Its slice allocator would report a failure itself and abort, so it
+/// is told to allocate through malloc.
+void takeOverGlibAllocationFailures() {
+    ::setenv("G_SLICE", "always-malloc", 1);
+    g_log_set_writer_func(endWhenOutOfMemory, nullptr, nullptr);
 }
 
 /// Converters kept open for the life of the process, so that their modules stay loaded.
@@ -106,6 +134,7 @@ bool readAndStream(const reader::ReaderOptions& options, const QByteArray& bytes
 } // namespace
 
 int main(int argc, char** argv) {
+    takeOverGlibAllocationFailures();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

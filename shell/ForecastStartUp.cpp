@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
+#include "forecast/IsolatedReader.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
@@ -14,8 +15,38 @@
 #include <QDir>
 #include <QPointer>
 #include <QStatusBar>
+#include <cstdio>
+#include <exception>
 
 namespace qrx {
+
+namespace {
+
+void tellOnStandardError(const QString& message) {
+    std::fprintf(stderr, "quorax: %s\n", qPrintable(message));
+}
+
+/// Tells the user why the forecast file can't be used and ends the program: the reading
+/// program's own failure in its words, any fault of the file with the missing-file notice.
+/// Either way the reason goes to standard error.
+void endForUnreadableForecast(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ReaderFailure& readerFailure) {
+        tellOnStandardError(readerFailure.message());
+        NoticeWindow::showReaderFailure(readerFailure.message());
+        endProgramNow(kReaderFailureStatus);
+        return;
+    } catch (const std::exception& error) {
+        tellOnStandardError(QString::fromStdString(error.what()));
+    } catch (...) {
+        tellOnStandardError(QStringLiteral("the forecast file could not be opened"));
+    }
+    NoticeWindow::showModal(Notice::Network);
+    endProgramNow(kMissingFileStatus);
+}
+
+} // namespace
 
 bool ForecastStartUp::openForecastFile() {
     QPointer<StartUpWindow> startUp = m_navigator.showStartUpWindow();
@@ -26,10 +57,9 @@ bool ForecastStartUp::openForecastFile() {
     try {
         openSession();
     } catch (...) {
-        // Whatever failed (no file, not a Jet file, a table or the index missing, no
-        // version row), the user is told the same and the program can't go on.
-        NoticeWindow::showModal(Notice::Network);
-        endProgramNow(kMissingFileStatus);
+        // Whatever failed in the file (none, not a Jet file, a table or the index missing,
+        // no version row), the user is told the same and the program can't go on.
+        endForUnreadableForecast(std::current_exception());
         return false;
     }
     if (startUp)
@@ -68,8 +98,7 @@ bool ForecastStartUp::readRestOfForecast() {
     try {
         session->readAll();
     } catch (...) {
-        NoticeWindow::showModal(Notice::Network);
-        endProgramNow(kMissingFileStatus);
+        endForUnreadableForecast(std::current_exception());
         return false;
     }
     return true;
@@ -83,7 +112,8 @@ bool ForecastStartUp::checkForecastDate() {
             throw DbError(QStringLiteral("The forecast file is not open."));
         if (const auto newest = newestForecastDate(*session->database()))
             age = forecastAgeDays(*newest, today());
-    } catch (...) {
+    } catch (const std::exception& error) {
+        tellOnStandardError(QString::fromStdString(error.what()));
     }
     if (!age) {
         // No newest date to judge (an empty table, only Null dates, a value that is no

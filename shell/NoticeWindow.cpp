@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace qrx {
@@ -66,6 +67,15 @@ void NoticeWindow::showModal(Notice notice, qint16 ageDays) {
     NoticeWindow window(noticeContent(notice, ageDays));
     window.load();
     window.exec();
+}
+
+void NoticeWindow::showReaderFailure(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("QUORAX"), message, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ReaderFailure"));
+    box.setTextFormat(Qt::PlainText);
+    box.move(centredOnScreen(box.sizeHint()));
+    setMousePointer(Pointer::Default);
+    box.exec();
 }
 
 void NoticeWindow::load() {

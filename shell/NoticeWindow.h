@@ -18,6 +18,11 @@ public:
     /// has closed it.
     static void showModal(Notice notice, qint16 ageDays = 0);
 
+    /// The notice for a reading program that failed, not the forecast file: the message
+    /// in plain words (it names the program or the limit that stopped it), an OK button.
+    /// Modal; restores the normal mouse pointer as the other notices do.
+    static void showReaderFailure(const QString& message);
+
     /// The load step: centres the notice on the screen (or puts it at its designed place)
     /// and restores the normal mouse pointer, as the notice's content asks.
     void load();

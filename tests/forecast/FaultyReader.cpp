@@ -9,6 +9,9 @@
 //   garbled    sends a record no writer writes
 //   cut        sends the start of a table and a row, then ends with status 0
 //   status     sends a whole snapshot, then ends with status 1
+//   trailing   sends a whole snapshot with a byte after its end
+//   memory     ends as a reader that ran out of the memory it may use
+//   lockdown   ends as a reader that could not lock itself down
 //   error      reports the reading failed: "The database file x is bad."
 //   whole      sends a whole snapshot of one table of one row and ends with status 0
 //   late MS READER [arguments...]
@@ -83,6 +86,14 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(mode, "status")) {
         writeWhole(writer);
         return 1;
+    } else if (!std::strcmp(mode, "trailing")) {
+        writeWhole(writer);
+        writeOut("Z", 1);
+        return 0;
+    } else if (!std::strcmp(mode, "memory")) {
+        return kReaderOutOfMemoryStatus;
+    } else if (!std::strcmp(mode, "lockdown")) {
+        return kReaderLockDownStatus;
     } else if (!std::strcmp(mode, "error")) {
         beginTableWithARow(writer);
         writer.error(QStringLiteral("The database file x is bad."));

@@ -132,28 +132,71 @@ QString writeDemoFile(const TempDir& dir) {
 TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
     struct Case {
         const char* mode;
-        int timeLimitMs;
         const char* expected;
     };
     const Case cases[] = {
-        {"segfault", 20000, "failed with signal 11"},
-        {"abort", 20000, "failed with signal 6"},
-        {"forbidden", 20000, "its sandbox forbids and was stopped (signal 31)"},
-        {"cpu", 2000, "more processor time than the 3 s allowed"},
-        {"hang", 300, "longer than 1 s"},
-        {"garbled", 20000, "without a whole answer"},
-        {"cut", 20000, "without a whole answer"},
-        {"status", 20000, "did not end cleanly"},
-        {"unknown", 20000, "ended with status 2"},
+        {"segfault", "failed with signal 11"},
+        {"abort", "failed with signal 6"},
+        {"forbidden", "its sandbox forbids and was stopped (signal 31)"},
+        {"garbled", "its snapshot is unsound: it holds a record of no known kind"},
+        {"cut", "its snapshot is unsound: it ended early"},
+        {"trailing", "its snapshot is unsound: something follows its end"},
+        {"status", "did not end cleanly"},
     };
     const QString path = qrxtest::realFile("testV1997.mdb");
     for (const Case& c : cases) {
         const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QString::fromUtf8(c.mode)});
-        const QString message = readError(path, c.timeLimitMs);
-        EXPECT_TRUE(message.contains(QLatin1String(c.expected)))
-            << c.mode << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" is damaged").arg(path)))
-            << c.mode << ": " << message.toStdString();
+        try {
+            readJetSnapshot(path);
+            ADD_FAILURE() << c.mode << ": no error";
+        } catch (const ReaderFailure& e) {
+            ADD_FAILURE() << c.mode << ": a failure of the reader: " << e.what();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.expected)))
+                << c.mode << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\" is damaged").arg(path)))
+                << c.mode << ": " << e.what();
+        }
+    }
+}
+
+TEST(IsolatedReader, TheReadersOwnFailuresNameTheProgramOrTheLimitNotADamagedFile) {
+    struct Case {
+        const char* mode;
+        int timeLimitMs;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cpu", 2000, "used the 3 s of processor time allowed"},
+        {"hang", 300, "took longer than the 1 s allowed"},
+        {"memory", 20000, "needed more memory than it may use"},
+        {"lockdown", 20000, "could not lock itself down"},
+        {"unknown", 20000, "did not take its arguments"},
+    };
+    const QString path = qrxtest::realFile("testV1997.mdb");
+    for (const Case& c : cases) {
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QString::fromUtf8(c.mode)});
+        try {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            readInReaderProcess(file, {}, c.timeLimitMs);
+            ADD_FAILURE() << c.mode << ": no error";
+        } catch (const ReaderFailure& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.expected)))
+                << c.mode << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(QRX_FAULTY_READER))) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("damaged"))) << e.what();
+        }
+    }
+    const ReaderStandIn missing(QStringLiteral("/nonexistent/qrx-reader"));
+    try {
+        readJetSnapshot(path);
+        ADD_FAILURE() << "a missing reader: no error";
+    } catch (const ReaderFailure& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("QUORAX could not start its reading program "
+                                              "\"/nonexistent/qrx-reader\" to read \"%1\": No "
+                                              "such file or directory.")
+                                   .arg(path));
     }
 }
 
@@ -163,17 +206,16 @@ TEST(IsolatedReader, TheReadingsOwnErrorArrivesWithItsMessage) {
               QStringLiteral("The database file x is bad."));
 }
 
-TEST(IsolatedReader, AMissingReadingProgramIsAnErrorNamingTheFile) {
-    const ReaderStandIn standIn(QStringLiteral("/nonexistent/qrx-reader"));
-    const QString path = qrxtest::realFile("testV1997.mdb");
-    try {
-        readJetSnapshot(path);
-        ADD_FAILURE() << "no error";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\" is damaged").arg(path)))
-            << e.what();
-        EXPECT_TRUE(e.message().contains(QLatin1String("/nonexistent/qrx-reader"))) << e.what();
-    }
+TEST(IsolatedReader, OnlyTheTimeSpentWaitingOnTheReaderCounts) {
+    // A reader started ahead that answered long ago is heard, however late the program
+    // comes for its answer (a program stopped, or slow to start).
+    QFile file(qrxtest::realFile("testV1997.mdb"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto run = ReaderRun::start(file.handle(), file.size(), file.fileName(), ReadRequest{}, 300);
+    ::usleep(1200 * 1000);
+    SnapshotBuilder builder(file.fileName());
+    EXPECT_NO_THROW(run->receive(builder));
+    EXPECT_FALSE(builder.take().tables.empty());
 }
 
 TEST(IsolatedReader, TheReaderIsFoundBesideTheProgram) {
@@ -256,11 +298,17 @@ TEST(IsolatedReader, AFileClaimingEndlessTablesRunsIntoTheReadersLimits) {
     const QString path = writeFileClaimingEndlessIndexes(dir);
     // A sanitized reader has no address-space limit (its shadow memory is terabytes): a
     // short time limit stops it instead.
-    const QString message = readError(path, kSanitized ? 2000 : 60000);
-    EXPECT_TRUE(message.contains(QStringLiteral("\"%1\" is damaged").arg(path)))
-        << message.toStdString();
-    if (!kSanitized) // out of memory long before the time is up
-        EXPECT_FALSE(message.contains(QLatin1String("longer than"))) << message.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    try {
+        readInReaderProcess(file, {}, kSanitized ? 2000 : 60000);
+        ADD_FAILURE() << "no error";
+    } catch (const ReaderFailure& e) {
+        // Out of memory long before the time is up.
+        EXPECT_TRUE(e.message().contains(
+            QLatin1String(kSanitized ? "allowed and was stopped" : "needed more memory")))
+            << e.what();
+    }
 }
 
 TEST(IsolatedReader, TheReaderRefusesArgumentsItDoesNotKnow) {
