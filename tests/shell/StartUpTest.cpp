@@ -325,6 +325,54 @@ private slots:
         }
     }
 
+    // A reading program that is missing or stopped by its own limits is not a missing or
+    // damaged file: the user is told what failed, in its words, and not to download again.
+    void aFailingReaderIsToldApartFromTheFile() {
+        struct ReaderCase {
+            const char* name;
+            QString program;
+            QStringList arguments;
+            QString expected;
+        };
+        const ReaderCase cases[] = {
+            {"missing",
+             QStringLiteral("/nonexistent/qrx-reader"),
+             {},
+             QStringLiteral("could not start its reading program \"/nonexistent/qrx-reader\"")},
+            {"processor time",
+             QStringLiteral(QRX_FAULTY_READER),
+             {QStringLiteral("cpu")},
+             QStringLiteral("of processor time allowed")},
+        };
+        for (const ReaderCase& c : cases) {
+            TempDir dir;
+            currentFile().write(dir.filePath(QStringLiteral("QRX.ntw")));
+            qrx::resetAppState();
+            qrx::setReaderExecutable(c.program, c.arguments);
+            qrx::setTodayProvider([] { return kToday; });
+            std::optional<int> endStatus;
+            auto previous = qrx::setProgramEndHandler([&](int status) { endStatus = status; });
+            bool goesOn = true;
+            std::vector<ModalCloser::Seen> seen;
+            {
+                ModalCloser closer;
+                qrx::MainWindow window;
+                goesOn = window.load(dir.path());
+                seen = closer.seen();
+            }
+            qrx::setProgramEndHandler(previous);
+            qrx::setTodayProvider({});
+            qrx::setReaderExecutable(QString());
+
+            QVERIFY2(!goesOn, c.name);
+            QCOMPARE(endStatus, std::optional<int>(qrx::kReaderFailureStatus));
+            QCOMPARE(seen.size(), std::size_t(1));
+            QCOMPARE(seen.front().objectName, QStringLiteral("ReaderFailure"));
+            QVERIFY2(seen.front().labelTexts.join(' ').contains(c.expected),
+                     qPrintable(seen.front().labelTexts.join(' ')));
+        }
+    }
+
     void successfulStartUpLeavesTheStartUpWindowShowing() {
         TempDir dir;
         currentFile().write(dir.filePath(QStringLiteral("QRX.ntw")));

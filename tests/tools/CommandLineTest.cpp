@@ -3,8 +3,10 @@
 
 #include "ToolProcess.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,30 @@ TEST(CommandLine, MistakesGoToStandardErrorWithAFailingStatus) {
             EXPECT_TRUE(result.err.startsWith(QStringLiteral("%1: ").arg(tool.name)))
                 << result.err.toStdString();
         }
+    }
+}
+
+TEST(CommandLine, AReadingProgramThatCannotStartIsNamedNotTheFile) {
+    // The tools copied where no qrx-reader lies beside them.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString demo = folder.filePath(QStringLiteral("QRX.ntw"));
+    ASSERT_EQ(run(QRX_DEMO_COMMAND, {"--output", demo}).exitCode, 0);
+    for (const Tool& tool : {kTools[1], kTools[2]}) {
+        SCOPED_TRACE(tool.name);
+        const QString copy = folder.filePath(QString::fromLatin1(tool.name));
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(tool.path), copy));
+        const QStringList arguments =
+            QString::fromLatin1(tool.name) == QLatin1String("qrx-query")
+                ? QStringList{demo, QStringLiteral("select count(*) from stat")}
+                : QStringList{demo};
+        const ProcessResult result = run(copy, arguments);
+        EXPECT_GT(result.exitCode, 0);
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("could not start its reading program \"%1\"")
+                                            .arg(folder.filePath(QStringLiteral("qrx-reader")))))
+            << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(QLatin1String("damaged"))) << result.err.toStdString();
     }
 }
 
