@@ -2,6 +2,9 @@
 
 #include "core/AppState.h"
 
+#include <QtGlobal>
+#include <exception>
+
 namespace qrx {
 
 void runRefreshCycle(RefreshCycleSteps& steps, std::optional<qint16> instrumentId,
@@ -11,9 +14,14 @@ void runRefreshCycle(RefreshCycleSteps& steps, std::optional<qint16> instrumentI
             step();
             return;
         }
+        // A failing step is skipped, as the menu commands skip theirs; its message is kept
+        // for whoever runs the program from a terminal.
         try {
             step();
+        } catch (const std::exception& error) {
+            qWarning("refresh cycle: a step was skipped: %s", error.what());
         } catch (...) {
+            qWarning("refresh cycle: a step was skipped");
         }
     };
     run([&] { steps.resetView(); });

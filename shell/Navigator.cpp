@@ -101,8 +101,9 @@ void Navigator::toolbarClicked(int index) {
     }
     try {
         runToolbarView(index);
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A view that can't be shown ends the click there; the hourglass must not stay.
+        qWarning("toolbar button %d: %s", index, error.what());
         setMousePointer(Pointer::Default);
     }
 }
