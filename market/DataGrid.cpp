@@ -1,6 +1,5 @@
 #include "market/DataGrid.h"
 
-#include "charts/Graph.h"
 #include "forecast/DataSource.h"
 #include "marketsession/ClipboardText.h"
 #include "widgets/Twips.h"
@@ -29,24 +28,6 @@ constexpr int kDefaultColumnTwips = 1000;
 
 // Set before the header text of the column that the chart shows.
 const QString kChartMark = QStringLiteral("\u25CF ");
-
-int buttonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
 
 } // namespace
 
@@ -258,17 +239,12 @@ void DataGrid::setMarkedColumn(int column) {
         column < 0 ? QString() : tr("The chart shows %1").arg(columnDataField(column).trimmed()));
 }
 
-void DataGrid::markColumnsChartedBy(const Graph* chart) {
-    connect(chart, &Graph::shownChanged, this, [this, chart] {
-        int charted = -1;
-        const QString title = chart->shownTitle();
-        for (int c = 0; c < columnCount() && !title.isEmpty(); ++c) {
-            const QString field = columnDataField(c).trimmed();
-            if (!field.isEmpty() && title.endsWith(QStringLiteral(" - ") + field))
-                charted = c;
-        }
-        setMarkedColumn(charted);
-    });
+void DataGrid::markColumnOfField(const QString& field) {
+    int charted = -1;
+    for (int c = 0; c < columnCount() && !field.trimmed().isEmpty(); ++c)
+        if (columnDataField(c).trimmed().compare(field.trimmed(), Qt::CaseInsensitive) == 0)
+            charted = c;
+    setMarkedColumn(charted);
 }
 
 // The source moves row by row through whole result sets while charts load; a hidden grid
@@ -340,8 +316,7 @@ void DataGrid::popupMenu(const QPoint& globalPosition) {
 }
 
 void DataGrid::onHeaderClicked(int column) {
-    emit headClick(column);
-    emit selChange();
+    emit headerClicked(column);
 }
 
 void DataGrid::popupMenuAtCurrentCell() {
@@ -408,14 +383,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_view->viewport() && event->type() == QEvent::ToolTip)
         return showCellToolTip(static_cast<QHelpEvent*>(event));
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint place =
-            static_cast<QWidget*>(watched)->mapTo(this, mouse->position().toPoint());
-        emit mouseUp(buttonCode(mouse->button()), shiftCode(mouse->modifiers()),
-                     pixelsToTwips(place.x(), logicalDpiX()),
-                     pixelsToTwips(place.y(), logicalDpiY()));
-    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        emit mouseReleased(static_cast<QMouseEvent*>(event)->button());
     return QFrame::eventFilter(watched, event);
 }
 

@@ -17,7 +17,6 @@ class QTableView;
 namespace qrx {
 
 class DataSource;
-class Graph;
 class MarkedHeader;
 
 /// A data grid bound to a data source (`TDBGridS1`, `TDBGridS2`): a caption bar over
@@ -63,9 +62,9 @@ public:
     /// The column whose header carries the chart mark, or -1.
     int markedColumn() const;
     void setMarkedColumn(int column);
-    /// Keeps the chart mark on the column whose statistic the chart shows: the drawn
-    /// chart's title ends in " - " and the column's data field; nothing else is marked.
-    void markColumnsChartedBy(const Graph* chart);
+    /// Puts the chart mark on the column whose data field this is (any case, blanks
+    /// around it ignored); an empty field, or one no column shows, leaves no mark.
+    void markColumnOfField(const QString& field);
 
     /// The row that follows the source's current row, or -1 (none, or past the end).
     int currentRow() const;
@@ -78,12 +77,10 @@ public:
     QMenu* menu() const { return m_menu; }
 
 signals:
-    void headClick(int column);
-    /// After a header click, once its column counts as selected.
-    void selChange();
-    /// A mouse button released over the grid: 1 left, 2 right, 4 middle; shift state
-    /// 1 Shift, 2 Ctrl, 4 Alt; the place in twips from the grid's top-left corner.
-    void mouseUp(int button, int shift, int x, int y);
+    /// A column header was clicked; the column counts as selected when this arrives.
+    void headerClicked(int column);
+    /// A mouse button was released over the grid.
+    void mouseReleased(Qt::MouseButton button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

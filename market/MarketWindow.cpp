@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -91,15 +92,22 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
     registerLegacyFontSubstitutes();
     buildControls();
 
-    m_statisticsGrid->markColumnsChartedBy(m_chart);
-    m_adviceGrid->setMarksSourceRow(false);
-    connect(m_statisticsGrid, &DataGrid::headClick, this, &MarketWindow::storeChosenStatistic);
-    connect(m_statisticsGrid, &DataGrid::selChange, this, &MarketWindow::chartChosenStatistic);
-    connect(m_statisticsGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {
-        handleMouseUp(MarketControl::TDBGridS1, m_statisticsGrid, button);
+    // The chart mark goes on the column charted now; any other drawing takes it away.
+    connect(m_chart, &Graph::shownChanged, this, [this] {
+        m_statisticsGrid->markColumnOfField(m_chart->isBlank() ? QString()
+                                                               : m_statisticBeingCharted);
     });
-    connect(m_adviceGrid, &DataGrid::mouseUp, this, [this](int button, int, int, int) {
-        handleMouseUp(MarketControl::TDBGridS2, m_adviceGrid, button);
+    m_adviceGrid->setMarksSourceRow(false);
+    // A header click stores the column's statistic, then charts it.
+    connect(m_statisticsGrid, &DataGrid::headerClicked, this, [this](int column) {
+        storeChosenStatistic(column);
+        chartChosenStatistic();
+    });
+    connect(m_statisticsGrid, &DataGrid::mouseReleased, this, [this](Qt::MouseButton button) {
+        handleMouseUp(MarketControl::StatisticsGrid, m_statisticsGrid, button);
+    });
+    connect(m_adviceGrid, &DataGrid::mouseReleased, this, [this](Qt::MouseButton button) {
+        handleMouseUp(MarketControl::AdviceGrid, m_adviceGrid, button);
     });
     loadWindow();
 }
@@ -163,7 +171,7 @@ void MarketWindow::buildControls() {
     place(m_stopLevelOuterFrame, 120, 2760, 4455, 2055);
     m_stopLevelFrame = frame(m_stopLevelOuterFrame, "Frame3D5");
     m_stopLevelFrame->setFont(legacyFont(QLatin1String(kSmallFonts), 6.75, false));
-    m_stopLevelFrame->setProperty(kControlProperty, int(MarketControl::Frame3D5));
+    m_stopLevelFrame->setProperty(kControlProperty, int(MarketControl::StopLevelFrame));
     m_stopLevelFrame->installEventFilter(this);
     place(m_stopLevelFrame, 120, 240, 4215, 1695);
     const std::array<int, 4> panelTops{360, 600, 960, 1200};
@@ -171,7 +179,7 @@ void MarketWindow::buildControls() {
         auto* panel = new QLabel(m_stopLevelFrame);
         panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
         panel->setProperty("index", i);
-        panel->setProperty(kControlProperty, int(MarketControl::Panel3D8));
+        panel->setProperty(kControlProperty, int(MarketControl::StopLevelPanel));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         applyLegacyFont(panel, QLatin1String(kSmallFonts), 6.75, true, i < 2 ? kBlue : kRed);
@@ -207,7 +215,7 @@ void MarketWindow::buildToolbar() {
 
     m_toolbar = new QToolBar(m_outerPanel);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setProperty(kControlProperty, int(MarketControl::Toolbar1));
+    m_toolbar->setProperty(kControlProperty, int(MarketControl::Toolbar));
     m_toolbar->setIconSize(QSize(32, 32));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setMovable(false);
@@ -224,7 +232,7 @@ void MarketWindow::buildToolbar() {
         if (QWidget* widget = m_toolbar->widgetForAction(button)) {
             // The buttons carry pictures only: their instrument is what a screen reader says.
             widget->setAccessibleName(button->toolTip());
-            widget->setProperty(kControlProperty, int(MarketControl::Toolbar1));
+            widget->setProperty(kControlProperty, int(MarketControl::Toolbar));
             widget->installEventFilter(this);
         }
     }
@@ -358,6 +366,8 @@ void MarketWindow::storeChosenStatistic(int column) {
 }
 
 void MarketWindow::chartChosenStatistic() {
+    m_statisticBeingCharted = state().selectedStatistic;
+    const auto charted = qScopeGuard([this] { m_statisticBeingCharted.clear(); });
     try {
         m_session->chartStatistic(appState().currentInstrumentId, *m_chart, QLocale(),
                                   windowStatisticChartHooks(this));
@@ -367,7 +377,7 @@ void MarketWindow::chartChosenStatistic() {
     }
 }
 
-void MarketWindow::handleMouseUp(MarketControl control, QWidget* widget, int button) {
+void MarketWindow::handleMouseUp(MarketControl control, QWidget* widget, Qt::MouseButton button) {
     switch (rightButtonAction(m_traits, control, button)) {
     case RightButtonAction::Drag:
         if (m_startDrag)
@@ -389,11 +399,8 @@ bool MarketWindow::eventFilter(QObject* watched, QEvent* event) {
         if (control.isValid() && widget) {
             // The toolbar's buttons stand for the toolbar itself.
             QWidget* target = qobject_cast<QToolButton*>(widget) ? m_toolbar : widget;
-            const auto button = static_cast<QMouseEvent*>(event)->button();
             handleMouseUp(static_cast<MarketControl>(control.toInt()), target,
-                          button == Qt::RightButton  ? 2
-                          : button == Qt::LeftButton ? 1
-                                                     : 4);
+                          static_cast<QMouseEvent*>(event)->button());
             // Each control has its own mouse-up: a release over a stop-level panel must
             // not reach the frame around it as well. The toolbar's buttons still need it.
             if (target != m_toolbar)

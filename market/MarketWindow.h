@@ -79,7 +79,7 @@ public:
     void setDragStarter(std::function<void(QWidget* control)> starter);
 
     /// The right-button handling of a mouse-up over one of the window's controls.
-    void handleMouseUp(MarketControl control, QWidget* widget, int button);
+    void handleMouseUp(MarketControl control, QWidget* widget, Qt::MouseButton button);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +116,7 @@ private:
     bool m_loaded = false;
     bool m_cycleRunning = false;
     std::optional<int> m_waitingButton;
+    QString m_statisticBeingCharted; ///< the data field charted now, while it is drawn
 };
 
 } // namespace qrx

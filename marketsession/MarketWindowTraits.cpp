@@ -62,17 +62,17 @@ const MarketWindowTraits& marketWindowTraits(MarketKind kind) {
 }
 
 RightButtonAction rightButtonAction(const MarketWindowTraits& traits, MarketControl control,
-                                    int button) {
-    if (button != 2)
+                                    Qt::MouseButton button) {
+    if (button != Qt::RightButton)
         return RightButtonAction::None;
     switch (control) {
-    case MarketControl::Panel3D8:
+    case MarketControl::StopLevelPanel:
         return RightButtonAction::Drag;
-    case MarketControl::Frame3D5:
-    case MarketControl::Toolbar1:
+    case MarketControl::StopLevelFrame:
+    case MarketControl::Toolbar:
         return traits.rightButtonOnControls ? RightButtonAction::Drag : RightButtonAction::None;
-    case MarketControl::TDBGridS1:
-    case MarketControl::TDBGridS2:
+    case MarketControl::StatisticsGrid:
+    case MarketControl::AdviceGrid:
         return traits.rightButtonOnControls ? RightButtonAction::GridMenu : RightButtonAction::None;
     case MarketControl::Other:
         break;

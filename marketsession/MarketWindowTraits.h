@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <Qt>
 
 namespace qrx {
 
@@ -18,8 +19,9 @@ struct MarketWindowTraits {
     QPoint outerPanelPos; ///< SSPanel1
     QPoint promptPos;     ///< Label1
     QPoint picturePos;    ///< Image1
-    /// Whether a right-button release over Frame3D5, Toolbar1 and the two grids acts;
-    /// over the stop-level panels it acts in every window.
+    /// Whether a right-button release over the stop-level frame (`Frame3D5`), the toolbar
+    /// (`Toolbar1`) and the two grids acts; over the stop-level panels it acts in every
+    /// window.
     bool rightButtonOnControls;
     /// Frame1's caption font: bold 6.75-point Small Fonts in Cur, else bold 8.25-point
     /// MS Sans Serif.
@@ -28,13 +30,22 @@ struct MarketWindowTraits {
 
 const MarketWindowTraits& marketWindowTraits(MarketKind kind);
 
-/// The controls of a market window that a mouse-up can concern.
-enum class MarketControl { Frame3D5, Toolbar1, Panel3D8, TDBGridS1, TDBGridS2, Other };
+/// The controls of a market window that a mouse-up can concern: the stop-level frame
+/// (`Frame3D5`), the toolbar (`Toolbar1`), a stop-level panel (`Panel3D8_0` to `_3`), the
+/// statistics grid (`TDBGridS1`) and the advice grid (`TDBGridS2`).
+enum class MarketControl {
+    StopLevelFrame,
+    Toolbar,
+    StopLevelPanel,
+    StatisticsGrid,
+    AdviceGrid,
+    Other
+};
 
-/// What a mouse-up does: the right button (2) drags the stop-level frame, the toolbar or
+/// What a mouse-up does: the right button drags the stop-level frame, the toolbar or
 /// a stop-level panel, and opens the grid menu over a grid, where the window handles it.
 enum class RightButtonAction { None, Drag, GridMenu };
 RightButtonAction rightButtonAction(const MarketWindowTraits& traits, MarketControl control,
-                                    int button);
+                                    Qt::MouseButton button);
 
 } // namespace qrx

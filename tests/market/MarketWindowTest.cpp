@@ -160,6 +160,15 @@ void MarketWindowTest::layoutFollowsEachWindowsDifferences() {
     QCOMPARE(at("Graph1"), twipsPoint(&window, 120, 120));
     QCOMPARE(window.findChild<QWidget*>("TDBGridS1")->size(), twipsSize(&window, 11415, 1695));
     QCOMPARE(at("Panel3D8_3"), twipsPoint(&window, 120, 1200));
+
+    // Name, caption and the signal frame's caption font differ too.
+    const char* names[] = {"Cur", "Indx", "Nyse1", "Nasdaq1"};
+    const char* captions[] = {"Currency ", "Indices", "NYSE", "NASDAQ"};
+    QCOMPARE(window.objectName(), QString::fromLatin1(names[kind]));
+    QCOMPARE(window.windowTitle(), QString::fromLatin1(captions[kind]));
+    const QFont frameFont = window.findChild<QWidget*>("Frame1")->font();
+    QVERIFY(frameFont.bold());
+    QCOMPARE(frameFont.pointSizeF(), kind == 0 ? 6.75 : 8.25);
 }
 
 void MarketWindowTest::eachToolbarButtonSelectsItsInstrument_data() {

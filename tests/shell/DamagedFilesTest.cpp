@@ -426,8 +426,7 @@ private:
                              .constData());
             for (int column = 0; column < grid->model()->columnCount(); ++column) {
                 if (grid->columnDataField(column) == QLatin1String("NetProfit")) {
-                    emit grid->headClick(column);
-                    emit grid->selChange();
+                    emit grid->headerClicked(column);
                 }
             }
             if (instrument.id == 1) {

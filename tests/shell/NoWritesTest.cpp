@@ -166,8 +166,7 @@ private slots:
                 qrx::DataGrid* grid = market->statisticsGrid();
                 for (int column = 0; column < grid->model()->columnCount(); ++column) {
                     if (grid->columnDataField(column) == QLatin1String("ProfitPct")) {
-                        emit grid->headClick(column);
-                        emit grid->selChange();
+                        emit grid->headerClicked(column);
                     }
                 }
                 QTest::qWait(1);

@@ -1,53 +1,9 @@
-#include "marketsession/MarketWindowTraits.h"
-
 #include "core/StatisticsColumns.h"
 #include "marketsession/GridLayouts.h"
 
 #include <gtest/gtest.h>
 
 using namespace qrx;
-
-TEST(MarketWindowTraits, WindowsDifferOnlyWhereTheTableSays) {
-    struct Case {
-        MarketKind kind;
-        const char* name;
-        const char* caption;
-        QPoint toolbar, panel, prompt, picture;
-        bool rightButton;
-    };
-    const Case cases[] = {
-        {MarketKind::Cur, "Cur", "Currency ", {120, 120}, {0, 120}, {1320, 240}, {600, 120}, true},
-        {MarketKind::Indx,
-         "Indx",
-         "Indices",
-         {120, 120},
-         {0, 120},
-         {1800, 240},
-         {1080, 120},
-         false},
-        {MarketKind::Nyse1, "Nyse1", "NYSE", {0, 0}, {0, 120}, {1440, 240}, {720, 120}, true},
-        {MarketKind::Nasdaq1,
-         "Nasdaq1",
-         "NASDAQ",
-         {120, 120},
-         {0, 0},
-         {1440, 240},
-         {720, 120},
-         true},
-    };
-    for (const Case& c : cases) {
-        const MarketWindowTraits& traits = marketWindowTraits(c.kind);
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(traits.objectName, c.name);
-        EXPECT_EQ(traits.caption, c.caption);
-        EXPECT_EQ(traits.toolbarPos, c.toolbar);
-        EXPECT_EQ(traits.outerPanelPos, c.panel);
-        EXPECT_EQ(traits.promptPos, c.prompt);
-        EXPECT_EQ(traits.picturePos, c.picture);
-        EXPECT_EQ(traits.rightButtonOnControls, c.rightButton);
-        EXPECT_EQ(traits.smallFrameCaption, c.kind == MarketKind::Cur);
-    }
-}
 
 TEST(StatisticsColumns, FieldsFormatsWidthsAndChartStylesByWindow) {
     const QStringList fields = statisticsDataFields();
@@ -97,25 +53,5 @@ TEST(StatisticsColumns, FieldsFormatsWidthsAndChartStylesByWindow) {
             EXPECT_EQ(grid[std::size_t(c)].numberFormat, format(c, kind));
             EXPECT_EQ(bool(grid[std::size_t(c)].alignment & Qt::AlignLeft), c == 2);
         }
-    }
-}
-
-TEST(MarketWindowTraits, RightButtonActsByWindowAndControl) {
-    using enum MarketControl;
-    using enum RightButtonAction;
-    const auto& indx = marketWindowTraits(MarketKind::Indx);
-    const auto& cur = marketWindowTraits(MarketKind::Cur);
-    struct Case {
-        MarketControl control;
-        RightButtonAction inCur, inIndx;
-    };
-    const Case cases[] = {{Frame3D5, Drag, None},      {Toolbar1, Drag, None},
-                          {Panel3D8, Drag, Drag},      {TDBGridS1, GridMenu, None},
-                          {TDBGridS2, GridMenu, None}, {Other, None, None}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(rightButtonAction(cur, c.control, 2), c.inCur);
-        EXPECT_EQ(rightButtonAction(indx, c.control, 2), c.inIndx);
-        EXPECT_EQ(rightButtonAction(cur, c.control, 1), None);
-        EXPECT_EQ(rightButtonAction(cur, c.control, 4), None);
     }
 }
