@@ -81,10 +81,7 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
     attemptStep([&] { m_toolbar->setButtonEnabled(groupButtonIndex, false); });
     attemptStep([] { runPendingEventsOnce(); });
     attemptStep([&] { shown = showMarketWindow(window); });
-    for (int button : MainToolbar::kViewButtons) {
-        if (button != groupButtonIndex)
-            attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
-    }
+    attemptStep([&] { enableViewButtonsBut(groupButtonIndex); });
     ShownMarketView view(shown);
     runRefreshCycle(view, instrumentId, FailingStep::IsSkipped,
                     [] { setMousePointer(Pointer::Busy); });
@@ -113,7 +110,7 @@ void Navigator::runToolbarView(int index) {
         m_toolbar->setButtonEnabled(kHelpButton, false);
         runPendingEventsOnce();
         openHelpFile();
-        enableViewButtons({2, 4, 6, 8, 10});
+        enableViewButtonsBut(kHelpButton);
         setMousePointer(Pointer::Default);
         return;
     }
@@ -126,11 +123,7 @@ void Navigator::runToolbarView(int index) {
         showMarketWindow(*market);
     else
         showDownload();
-    for (int button : {2, 4, 6, 8, 10}) {
-        if (button != index)
-            m_toolbar->setButtonEnabled(button, true);
-    }
-    m_toolbar->setButtonEnabled(kHelpButton, true);
+    enableViewButtonsBut(index);
 }
 
 void Navigator::openDownloadFromMenu() {
@@ -138,8 +131,7 @@ void Navigator::openDownloadFromMenu() {
     attemptStep([this] { m_toolbar->setButtonEnabled(kDownloadButton, false); });
     attemptStep([] { runPendingEventsOnce(); });
     attemptStep([this] { showDownload(); });
-    for (int button : {4, 6, 8, 10, 12})
-        attemptStep([&] { m_toolbar->setButtonEnabled(button, true); });
+    attemptStep([this] { enableViewButtonsBut(kDownloadButton); });
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 
@@ -215,9 +207,10 @@ QWidget* Navigator::showMarketWindow(MarketKind kind) {
     return window;
 }
 
-void Navigator::enableViewButtons(std::initializer_list<int> buttons) {
-    for (int button : buttons)
-        m_toolbar->setButtonEnabled(button, true);
+void Navigator::enableViewButtonsBut(int opened) {
+    for (int button : MainToolbar::kViewButtons)
+        if (button != opened)
+            m_toolbar->setButtonEnabled(button, true);
 }
 
 } // namespace qrx

@@ -55,7 +55,9 @@ private:
     void showDownload();
     /// Shows a new market window of a kind and returns it; throws when it can't.
     QWidget* showMarketWindow(MarketKind kind);
-    void enableViewButtons(std::initializer_list<int> buttons);
+    /// The view buttons' rule: every view button but that of the view just opened is
+    /// enabled (that one was disabled as the command began).
+    void enableViewButtonsBut(int opened);
     /// The steps of a toolbar click after the first two.
     void runToolbarView(int index);
 
