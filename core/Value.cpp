@@ -234,14 +234,4 @@ QString Value::toDisplayString() const {
     return QString();
 }
 
-int compareValues(const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    if (a.kind() == Value::Kind::Text || b.kind() == Value::Kind::Text)
-        return a.toDisplayString().compare(b.toDisplayString(), Qt::CaseInsensitive);
-    const double x = a.toDouble();
-    const double y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 } // namespace qrx

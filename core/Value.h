@@ -75,8 +75,4 @@ private:
         m_value;
 };
 
-/// Index order: Null first, then numbers and dates by value, text without regard to case.
-/// Negative, 0 or positive as `a` sorts before, with or after `b`.
-int compareValues(const Value& a, const Value& b);
-
 } // namespace qrx

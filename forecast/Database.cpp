@@ -1,5 +1,6 @@
 #include "forecast/Database.h"
 
+#include "core/KeyOrder.h"
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
@@ -210,7 +211,7 @@ struct Database::Impl {
         Value result;
         for (std::size_t row = 0; row < t.rowCount; ++row) {
             Value cell = t.value(row, std::size_t(c));
-            if (compareValues(cell, result) > 0)
+            if (compareKeys(cell, result) > 0)
                 result = std::move(cell);
         }
         return result;
@@ -428,7 +429,7 @@ void Recordset::setIndex(const QString& indexName) {
     const RowSource& rows = *m_rows;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (const int c : m_indexColumns) {
-            const int cmp = compareValues(rows.value(a, c), rows.value(b, c));
+            const int cmp = compareKeys(rows.value(a, c), rows.value(b, c));
             if (cmp != 0)
                 return cmp < 0;
         }

@@ -195,7 +195,7 @@ public:
     bool allTablesRead() const;
     /// Reads the tables not read yet; throws DbError naming the file when it can't.
     void readAllTables() const;
-    /// The greatest value of a column in index order (compareValues), Null when no row holds
+    /// The greatest value of a column in index order (compareKeys), Null when no row holds
     /// one; found without reading the table when the opening found it. Throws DbError when
     /// there is no such table or column.
     Value greatestValue(const QString& table, const QString& column) const;

@@ -1,6 +1,7 @@
 #include "forecast/JetReader.h"
 
 #include "core/DbError.h"
+#include "core/KeyOrder.h"
 #include "forecast/IsolatedReader.h"
 
 #include <QDir>
@@ -268,7 +269,7 @@ public:
         return out;
     }
 
-    /// The greatest value of one column in index order (compareValues), Null when no row
+    /// The greatest value of one column in index order (compareKeys), Null when no row
     /// holds one. Every row is still located and taken apart, so that damage in the table
     /// is found as when it is read whole; only that column's values are decoded.
     Value greatest(MdbCatalogEntry* entry, const QString& columnName) {
@@ -285,7 +286,7 @@ public:
             if (!col) // no such column: every row is still checked
                 return;
             Value value = decoder.decode(col, fields[index]);
-            if (compareValues(value, greatestValue) > 0)
+            if (compareKeys(value, greatestValue) > 0)
                 greatestValue = std::move(value);
         });
         return greatestValue;

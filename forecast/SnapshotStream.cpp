@@ -333,16 +333,17 @@ void SnapshotStreamReader::readRow(const SeenTable& table, SnapshotSink& sink) {
 }
 
 Value SnapshotStreamReader::getValueOf(Value::Kind kind) {
-    Value value = getValue();
-    if (!value.isNull() && value.kind() != kind)
+    const auto tag = get<std::uint8_t>();
+    if (tag != std::uint8_t(Value::Kind::Null) && tag != std::uint8_t(kind))
         broken("a value is not of its column's type");
-    if (value.kind() == Value::Kind::Text)
+    Value value = decodeValue(tag);
+    if (kind == Value::Kind::Text && !value.isNull())
         spend(textBytes(value.toText().size()));
     return value;
 }
 
-Value SnapshotStreamReader::getValue() {
-    switch (static_cast<Value::Kind>(get<std::uint8_t>())) {
+Value SnapshotStreamReader::decodeValue(std::uint8_t tag) {
+    switch (static_cast<Value::Kind>(tag)) {
     case Value::Kind::Null:
         return Value::null();
     case Value::Kind::Boolean:

@@ -91,7 +91,7 @@ public:
     virtual void endTable() = 0;
     /// A table whose rows were not asked for: its name, columns and indexes.
     virtual void describeTable(const JetSnapshot::Table&) {}
-    /// The greatest value of a column, in index order (compareValues); Null when no row
+    /// The greatest value of a column, in index order (compareKeys); Null when no row
     /// holds one.
     virtual void greatestValue(const QString& /*table*/, const QString& /*column*/,
                                const Value& /*value*/) {}
@@ -176,8 +176,9 @@ private:
     void checkHeader(const JetSnapshot::Table& header) const;
     const SeenTable& seenTable(const QString& name) const;
     void readRow(const SeenTable& table, SnapshotSink& sink);
-    Value getValue();
+    /// A value that must be Null or of the kind.
     Value getValueOf(Value::Kind kind);
+    Value decodeValue(std::uint8_t tag);
     QString getText(std::uint32_t limit);
     QString getCodeUnits(std::size_t n);
     QString getMessage();

@@ -1,6 +1,7 @@
 #include "forecast/StoreTableModule.h"
 
 #include "core/DbError.h"
+#include "forecast/StoredKeyOrder.h"
 
 #include <algorithm>
 #include <array>
@@ -50,144 +51,18 @@ Value::Kind kindOfDeclared(const char* declared) {
 
 namespace {
 
-bool isNumberKind(Value::Kind kind) {
-    return kind != Value::Kind::Text && kind != Value::Kind::Null;
-}
-
-/// Rows of a table in the order of some key columns, then of their place in the file:
-/// the order SQLite itself gives an ORDER BY on those columns and rowid.
-struct KeyOrder {
-    std::vector<int> keys;
-    std::vector<std::uint32_t> rows; ///< built on first use
-    bool built = false;
-};
-
-/// Whether a cell reads as Null in SQLite (which turns a NaN into Null).
-bool readsAsNull(const StoredColumn& c, std::size_t row) {
-    if (c.isNull(row))
-        return true;
-    if (c.kind() == Value::Kind::Double || c.kind() == Value::Kind::DateTime)
-        return std::isnan(c.real(row));
-    if (c.kind() == Value::Kind::Single)
-        return std::isnan(c.single(row));
-    return false;
-}
-
-/// A number cell's value as bits whose unsigned order is the cell's order by value:
-/// integers exactly, with their sign bit flipped; doubles with the sign bit set when
-/// positive and all bits flipped when negative, -0 as 0. Not for Null or NaN cells.
-std::uint64_t sortableBits(const StoredColumn& c, std::size_t row) {
-    constexpr std::uint64_t signBit = std::uint64_t(1) << 63;
-    if (c.kind() == Value::Kind::Integer || c.kind() == Value::Kind::Currency)
-        return std::uint64_t(c.integer(row)) ^ signBit;
-    double x = c.number(row);
-    if (x == 0)
-        x = 0; // -0 equals 0
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    return (bits & signBit) ? ~bits : bits | signBit;
-}
-
-/// Null first, then numbers by value; text without regard to case (text keys are never
-/// searched, only carried along).
-int compareCells(const StoredColumn& c, std::size_t a, std::size_t b) {
-    const bool nullA = readsAsNull(c, a);
-    const bool nullB = readsAsNull(c, b);
-    if (nullA || nullB)
-        return int(!nullA) - int(!nullB);
-    switch (c.kind()) {
-    case Value::Kind::Integer:
-    case Value::Kind::Currency:
-        return c.integer(a) < c.integer(b) ? -1 : (c.integer(a) > c.integer(b) ? 1 : 0);
-    case Value::Kind::Text:
-        return c.text(a).compare(c.text(b), Qt::CaseInsensitive);
-    default: {
-        const double x = c.number(a);
-        const double y = c.number(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    }
-}
-
-void sortByCells(const StoredTable& table, KeyOrder& order) {
-    std::stable_sort(order.rows.begin(), order.rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (const int k : order.keys) {
-            const int cmp = compareCells(table.columns[std::size_t(k)], a, b);
-            if (cmp != 0)
-                return cmp < 0;
-        }
-        return false;
-    });
-}
-
-/// Sorts rows by their bits, byte by byte from the lowest; rows with equal bits keep their
-/// order.
-void sortStablyByBits(std::vector<std::uint32_t>& rows, const std::vector<std::uint64_t>& bits,
-                      std::vector<std::uint32_t>& scratch) {
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> start{};
-        for (const std::uint32_t r : rows)
-            ++start[((bits[r] >> shift) & 0xff) + 1];
-        if (std::find(start.begin(), start.end(), rows.size()) != start.end())
-            continue; // every row has the same byte here
-        for (std::size_t i = 1; i < start.size(); ++i)
-            start[i] += start[i - 1];
-        for (const std::uint32_t r : rows)
-            scratch[start[(bits[r] >> shift) & 0xff]++] = r;
-        rows.swap(scratch);
-    }
-}
-
-/// The same order as sortByCells, from each key cell read once: a radix sort, stable, by
-/// the last key first and the first key last.
-void sortByNumberKeys(const StoredTable& table, KeyOrder& order) {
-    const std::size_t rowCount = order.rows.size();
-    std::vector<std::uint64_t> bits(rowCount);
-    std::vector<bool> isNull(rowCount);
-    std::vector<std::uint32_t> scratch(rowCount);
-    for (auto key = order.keys.rbegin(); key != order.keys.rend(); ++key) {
-        const StoredColumn& column = table.columns[std::size_t(*key)];
-        bool anyNull = false;
-        for (std::size_t r = 0; r < rowCount; ++r) {
-            isNull[r] = readsAsNull(column, r);
-            anyNull = anyNull || isNull[r];
-            bits[r] = isNull[r] ? 0 : sortableBits(column, r);
-        }
-        sortStablyByBits(order.rows, bits, scratch);
-        if (anyNull) // Null cells first, each side in the order it has
-            std::stable_partition(order.rows.begin(), order.rows.end(),
-                                  [&](std::uint32_t r) { return bool(isNull[r]); });
-    }
-}
-
 /// What the module keeps for one connection: the store, and each table's key orders. The
 /// orders live here rather than in a table's sqlite3_vtab, which SQLite may drop and
 /// connect again, so that each is sorted once.
 struct StoreModuleData {
     const ColumnStore* store = nullptr;
-    std::vector<std::vector<KeyOrder>> orders; ///< per table, as keyOrdersOf gives them
+    std::vector<std::vector<StoredKeyOrder>> orders; ///< per table, as keyOrdersOf gives them
 };
 
 struct StoreTable : sqlite3_vtab {
     const StoredTable* table = nullptr;
-    std::vector<KeyOrder>* ordersOfTable = nullptr;
-    std::vector<KeyOrder>& orders() const { return *ordersOfTable; }
-
-    const std::vector<std::uint32_t>& rowsInOrder(KeyOrder& order) const {
-        if (!order.built) {
-            order.rows.resize(table->rowCount);
-            for (std::size_t r = 0; r < order.rows.size(); ++r)
-                order.rows[r] = std::uint32_t(r);
-            const bool numbersOnly = std::all_of(order.keys.begin(), order.keys.end(), [&](int k) {
-                return isNumberKind(table->columns[std::size_t(k)].kind());
-            });
-            if (numbersOnly)
-                sortByNumberKeys(*table, order);
-            else
-                sortByCells(*table, order);
-            order.built = true;
-        }
-        return order.rows;
-    }
+    std::vector<StoredKeyOrder>* ordersOfTable = nullptr;
+    std::vector<StoredKeyOrder>& orders() const { return *ordersOfTable; }
 };
 
 /// Walks rows in file order, or in a key order between two places of it. Walking
@@ -230,10 +105,7 @@ private:
     }
 
     bool sameKeys(std::uint32_t a, std::uint32_t b) const {
-        for (const int k : *keys)
-            if (compareCells(table->columns[std::size_t(k)], a, b) != 0)
-                return false;
-        return true;
+        return haveSameKeys(*table, *keys, a, b);
     }
 };
 
@@ -241,32 +113,6 @@ QString quotedName(const QString& name) {
     QString s = name;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-/// The orders an equality look-up can use: each index of the file whose first key is a
-/// number column, and the (id, Date) look-up of the market windows.
-std::vector<KeyOrder> keyOrdersOf(const StoredTable& table) {
-    std::vector<KeyOrder> orders;
-    auto add = [&](const QStringList& names) {
-        KeyOrder order;
-        for (const QString& name : names) {
-            const int c = table.columnIndex(name);
-            if (c < 0)
-                return;
-            order.keys.push_back(c);
-        }
-        if (order.keys.empty() ||
-            !isNumberKind(table.columns[std::size_t(order.keys.front())].kind()))
-            return;
-        for (const KeyOrder& known : orders)
-            if (known.keys == order.keys)
-                return;
-        orders.push_back(std::move(order));
-    };
-    add({QStringLiteral("id"), QStringLiteral("Date")});
-    for (const auto& index : table.header.indexes)
-        add(index.columns);
-    return orders;
 }
 
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
@@ -414,8 +260,8 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
     if (orderNumber < 0 || orderNumber >= int(vtab->orders().size()) || argc < 1)
         return SQLITE_OK;
 
-    KeyOrder& order = vtab->orders()[std::size_t(orderNumber)];
-    const std::vector<std::uint32_t>& rows = vtab->rowsInOrder(order);
+    StoredKeyOrder& order = vtab->orders()[std::size_t(orderNumber)];
+    const std::vector<std::uint32_t>& rows = order.rowsOf(*vtab->table);
     cursor->order = rows.data();
     const auto [first, last] =
         placesEqualTo(argv[0], rows, vtab->table->columns[std::size_t(order.keys.front())]);
