@@ -336,13 +336,6 @@ Value SnapshotStreamReader::getValueOf(Value::Kind kind) {
     const auto tag = get<std::uint8_t>();
     if (tag != std::uint8_t(Value::Kind::Null) && tag != std::uint8_t(kind))
         broken("a value is not of its column's type");
-    Value value = decodeValue(tag);
-    if (kind == Value::Kind::Text && !value.isNull())
-        spend(textBytes(value.toText().size()));
-    return value;
-}
-
-Value SnapshotStreamReader::decodeValue(std::uint8_t tag) {
     switch (static_cast<Value::Kind>(tag)) {
     case Value::Kind::Null:
         return Value::null();
@@ -358,8 +351,11 @@ Value SnapshotStreamReader::decodeValue(std::uint8_t tag) {
         return Value::dateTime(JetDateTime{get<double>()});
     case Value::Kind::Currency:
         return Value::currency(Currency{get<std::int64_t>()});
-    case Value::Kind::Text:
-        return Value::text(getText(kMaxStreamTextLength));
+    case Value::Kind::Text: {
+        QString text = getText(kMaxStreamTextLength);
+        spend(textBytes(text.size()));
+        return Value::text(text);
+    }
     }
     broken("a value has no known type");
 }

@@ -178,7 +178,6 @@ private:
     void readRow(const SeenTable& table, SnapshotSink& sink);
     /// A value that must be Null or of the kind.
     Value getValueOf(Value::Kind kind);
-    Value decodeValue(std::uint8_t tag);
     QString getText(std::uint32_t limit);
     QString getCodeUnits(std::size_t n);
     QString getMessage();
