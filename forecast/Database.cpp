@@ -242,7 +242,9 @@ struct Database::Impl {
     /// error itself).
     bool project(const RowProjection& projection, ResultSink& sink) {
         const StoredTable* t = find(projection.table);
-        if (!t)
+        // A column named rowid hides the row's place from SQLite: "rowid" then gives the
+        // column's values, which name no row.
+        if (!t || t->columnIndex(QStringLiteral("rowid")) >= 0)
             return false;
         std::vector<std::size_t> columns;
         if (projection.columns.isEmpty()) {
@@ -259,6 +261,9 @@ struct Database::Impl {
         QString reason;
         if (!sqlite().selectRowids(projection.rowidSql, &rowids, &reason))
             return false;
+        for (const qint64 rowid : rowids) // the store is read only where a row is
+            if (rowid < 1 || std::uint64_t(rowid) > t->rowCount)
+                return false;
 
         QStringList names;
         std::vector<Value::Kind> kinds;

@@ -37,8 +37,12 @@ std::unique_ptr<DatabaseOpening> ForecastSession::startOpening(const QString& pa
 }
 
 std::shared_ptr<ForecastSession> ForecastSession::open(DatabaseOpening& opening) {
+    return open(opening.finish());
+}
+
+std::shared_ptr<ForecastSession> ForecastSession::open(std::shared_ptr<Database> database) {
     std::shared_ptr<ForecastSession> session(new ForecastSession);
-    session->m_database = opening.finish();
+    session->m_database = std::move(database);
     const Database& db = *session->m_database;
     // Read later, but they must be there now, as when they were opened at once.
     db.columnNames(kStatistics);

@@ -34,6 +34,9 @@ public:
     /// open(opening) waits for it. Never throws itself.
     static std::unique_ptr<DatabaseOpening> startOpening(const QString& path);
     static std::shared_ptr<ForecastSession> open(DatabaseOpening& opening);
+    /// A session on a database opened some other way (Database::openStream, for the fuzz
+    /// target of the snapshot stream), checked and set up as open() does. Throws as open().
+    static std::shared_ptr<ForecastSession> open(std::shared_ptr<Database> database);
 
     std::shared_ptr<Database> database() const { return m_database; }
     /// Reads the statistics and advice now; throws DbError naming the file when it can't.

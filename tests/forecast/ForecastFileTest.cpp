@@ -104,6 +104,28 @@ TEST_F(ForecastFileTest, ValuesTakenFromTheLoadedTableMatchWhatSqliteReturns) {
         EXPECT_EQ(column(*c, name), column(*d, name)) << name;
 }
 
+TEST_F(ForecastFileTest, AColumnNamedRowidIsNeverTakenForTheRowsPlace) {
+    // In SQLite such a column hides the rowid: its values, one naming no row, must not
+    // choose which rows of the loaded table are read.
+    using jetw::ColumnType;
+    const jetw::Table notes{
+        "notes",
+        {{"id", ColumnType::Long}, {"RowID", ColumnType::Long}, {"line", ColumnType::Text, 20}},
+        {{std::int64_t(1), std::int64_t(2), std::string("first")},
+         {std::int64_t(1), std::int64_t(2), std::string("second")},
+         {std::int64_t(1), std::int64_t(1000000), std::string("third")}},
+        {}};
+    const QString path = m_dir.filePath("notes.mdb");
+    qrxtest::writeFile(path, {{notes}});
+    const auto rs = Database::open(path)->openQuery("select line from notes where id = 1 "
+                                                    "order by line");
+    std::vector<Value> lines;
+    for (const auto& row : rs->data()->rows)
+        lines.push_back(row[0]);
+    EXPECT_EQ(lines, std::vector<Value>(
+                         {Value::text("first"), Value::text("second"), Value::text("third")}));
+}
+
 TEST_F(ForecastFileTest, NamesInAnyCase) {
     const auto a = m_db->openQuery("select CLOSE from stat where ID = 2 order by DATE");
     const auto b = m_db->openQuery("SELECT close FROM STAT WHERE id = 2 ORDER BY date");

@@ -60,13 +60,13 @@ void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session, c
 
 } // namespace
 
-void walkForecastFile(const QString& path) {
-    const auto session = qrx::ForecastSession::open(path);
+void walkForecastSession(const std::shared_ptr<const qrx::ForecastSession>& session) {
     (void)qrx::namesOtherVersion(session->readVersionNumber());
     if (const auto newest = qrx::newestForecastDate(*session->database())) {
         if (const auto age = qrx::forecastAgeDays(*newest, QDate(2026, 12, 13)))
             (void)qrx::judgeForecastAge(*age);
     }
+    const QString path = session->database()->path();
     const QLocale locale = QLocale::c();
     for (const qrx::Instrument& instrument : qrx::instruments()) {
         try {
@@ -75,6 +75,20 @@ void walkForecastFile(const QString& path) {
             // The window reports the failed query; the next instrument goes on.
         }
     }
+}
+
+void walkForecastFile(const QString& path) {
+    walkForecastSession(qrx::ForecastSession::open(path));
+}
+
+void walkSnapshotStream(const QString& path, const QByteArray& stream) {
+    // The file's size bounds what a stream may claim (counts, rows, memory). A genuine
+    // stream is smaller than its file (Jet pages carry a catalog and free space: the seeds'
+    // streams are a quarter of their files or less) and, at fuzzing sizes, passes every
+    // bound at its own size; so that size is one a file of the stream could have, and the
+    // tightest: the bounds bite as hard as they can. A larger one would only loosen them.
+    walkForecastSession(
+        qrx::ForecastSession::open(qrx::Database::openStream(path, stream, stream.size())));
 }
 
 } // namespace qrxfuzz

@@ -1,14 +1,22 @@
-// qrx-fuzz-seeds <folder>: writes the fuzz target's written seeds, small forecast files
-// that each reach a different corner of the path: Nulls and odd signs in the newest rows,
-// numbers stored as text or currency, dates with times and far from today, non-ASCII
+// qrx-fuzz-seeds <folder>: writes the file fuzz target's written seeds, small forecast
+// files that each reach a different corner of the path: Nulls and odd signs in the newest
+// rows, numbers stored as text or currency, dates with times and far from today, non-ASCII
 // names, a missing IDIDX. The demo and real files in tools/fuzz/corpus come on top.
+//
+// qrx-fuzz-seeds --stream-sources <folder>: writes smaller files still, one instrument of
+// each market window, for the stream fuzz target: tools/fuzz/write-stream-seeds.sh has the
+// reading process read them into its seeds (a sound file, columns of other types, Null
+// newest rows, columns the program never reads, and damaged files whose reading fails).
 
 #include "tools/demo/ForecastWriter.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -86,15 +94,109 @@ ForecastFixture withoutIndex() {
     return f;
 }
 
+/// One instrument of each market window, four rows each with a change of signal, and two
+/// advice lines: the smallest file whose stream takes every window's path.
+ForecastFixture fewInstruments() {
+    ForecastFixture f;
+    f.addAllNames();
+    for (const int id : {1, 8, 13, 24}) {
+        f.addInstrumentDays(id, kNewest.addDays(-3), 4, 1.5 + id, "B");
+        f.content().stats.back().sign = "S";
+        f.addAdvice(id, "Buy above 1.5", 1);
+        f.addAdvice(id, "Stop at 1.2", 2);
+    }
+    return f;
+}
+
+ForecastFixture fewOtherTypes() {
+    ForecastFixture f = fewInstruments();
+    f.retypeColumn("stat", "id", jetw::ColumnType::Text);
+    f.retypeColumn("stat", "Close", jetw::ColumnType::Text);
+    f.retypeColumn("stat", "NetProfit", jetw::ColumnType::Currency);
+    f.retypeColumn("stat", "HitRatio", jetw::ColumnType::Single);
+    f.retypeColumn("advice", "sortnr", jetw::ColumnType::Integer);
+    return f;
+}
+
+ForecastFixture fewDatesAsText() {
+    ForecastFixture f = fewInstruments();
+    f.retypeColumn("stat", "Date", jetw::ColumnType::Text);
+    return f;
+}
+
+ForecastFixture fewNullNewestRows() {
+    ForecastFixture f = fewInstruments();
+    for (auto& row : f.content().stats) {
+        if (row.sign != "S")
+            continue;
+        forecastwriter::StatRow nulls;
+        nulls.id = row.id;
+        nulls.date = row.date;
+        row = nulls;
+    }
+    f.setVersion(std::nullopt);
+    return f;
+}
+
+/// The same with a column the program never reads in stat and in advice, as a file made
+/// by a later version could have: names and values the queries pass by.
+void writeWithExtraColumns(const ForecastFixture& f, const QString& path) {
+    jetw::DatabaseContent content = f.database();
+    for (auto& table : content.tables) {
+        if (table.name != "stat" && table.name != "advice")
+            continue;
+        table.columns.push_back({"Notes", jetw::ColumnType::Text, 20});
+        for (auto& row : table.rows)
+            row.emplace_back(std::string("n"));
+    }
+    jetw::writeJet3(QFile::encodeName(path).toStdString(), content);
+}
+
+QByteArray bytesOf(const ForecastFixture& f, const QString& scratch) {
+    f.write(scratch);
+    QFile file(scratch);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("can't read back " + scratch.toStdString());
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("can't write " + path.toStdString());
+}
+
+void writeStreamSources(const QDir& folder) {
+    fewInstruments().write(folder.filePath(QStringLiteral("few.ntw")));
+    fewOtherTypes().write(folder.filePath(QStringLiteral("few-other-types.ntw")));
+    fewDatesAsText().write(folder.filePath(QStringLiteral("few-dates-as-text.ntw")));
+    fewNullNewestRows().write(folder.filePath(QStringLiteral("few-null-newest-rows.ntw")));
+    writeWithExtraColumns(fewInstruments(),
+                          folder.filePath(QStringLiteral("few-extra-columns.ntw")));
+    // Damaged files: the reading fails in the middle, so the stream ends in its error record.
+    const QByteArray sound = bytesOf(fewInstruments(), folder.filePath(QStringLiteral("few.ntw")));
+    writeBytes(folder.filePath(QStringLiteral("few-truncated.ntw")), sound.left(sound.size() / 2));
+    QByteArray zeroed = sound;
+    constexpr qsizetype page = 2048;
+    const qsizetype last = (sound.size() / page - 1) * page;
+    zeroed.replace(last, page, QByteArray(page, '\0'));
+    writeBytes(folder.filePath(QStringLiteral("few-last-page-zeroed.ntw")), zeroed);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qrx-fuzz-seeds FOLDER\n");
+    const bool streamSources = argc == 3 && std::strcmp(argv[1], "--stream-sources") == 0;
+    if (argc != 2 && !streamSources) {
+        std::fprintf(stderr, "usage: qrx-fuzz-seeds [--stream-sources] FOLDER\n");
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
     try {
+        if (streamSources) {
+            writeStreamSources(folder);
+            return 0;
+        }
         gapsAndSigns().write(folder.filePath(QStringLiteral("fixture-gaps-and-signs.ntw")));
         otherTypes().write(folder.filePath(QStringLiteral("fixture-other-types.ntw")));
         oddDatesAndNames().write(folder.filePath(QStringLiteral("fixture-odd-dates-names.ntw")));
