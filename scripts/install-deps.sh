@@ -4,14 +4,16 @@
 set -euo pipefail
 
 # libgtest-dev: configuring the project looks for GoogleTest, even to build the program
-# alone.
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+# alone. A build folder made by the scripts is built by Ninja (ninja-build), which lets a
+# library's files compile while the libraries below it still do.
+packages=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           mdbtools mdbtools-dev libfontconfig-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev libgtest-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
     # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
-    # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps).
-    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev)
+    # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps); python3 runs
+    # scripts/check-self-contained.py.
+    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev python3)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 

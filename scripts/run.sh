@@ -13,16 +13,16 @@ scripts/install-deps.sh
 
 step 2 "Configuring the build in $build_dir/"
 # A first build compiles each library as a few large files (QRX_UNITY_BUILD), which
-# takes about half the time; a build folder that exists keeps its setting.
+# takes about half the time, with Ninja; a build folder that exists keeps its settings.
 first_build=()
-[[ -f "$build_dir/CMakeCache.txt" ]] || first_build=(-DQRX_UNITY_BUILD=ON)
+[[ -f "$build_dir/CMakeCache.txt" ]] || first_build=(-G Ninja -DQRX_UNITY_BUILD=ON)
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${first_build[@]}" >/dev/null
 echo "done"
 
 step 3 "Building quorax, qrx-reader and qrx-demo ($jobs parallel jobs)"
-# Make's progress lines, shortened to the percentage and the source file; warnings and
-# errors pass unchanged.
-cmake --build "$build_dir" -j"$jobs" --target program |
+# The progress lines (Ninja's made to look like Make's), shortened to the percentage and
+# the source file; warnings and errors pass unchanged.
+NINJA_STATUS='[%p] ' cmake --build "$build_dir" -j"$jobs" --target program |
     sed -u -E -e 's#^\[ *([0-9]+)%\] Building CXX object ([^ ]+)/CMakeFiles/[^/ ]+\.dir/(.+)\.o$#[\1%] compiling \2/\3#' \
         -e 's#^(\[[0-9]+%\] compiling [^ ]+)/Unity/unity_([0-9]+)_cxx\.cxx$#\1/*.cpp, batch \2#' \
         -e 's#^\[ *([0-9]+)%\] Linking CXX [a-z ]+ (.*/)?([^/]+)$#[\1%] linking \3#' \

@@ -1,21 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds the whole project
-# and its tests once more with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/ and runs every test there, failing on any report.
+# Installs what is missing, builds everything, and runs every test; then builds the tests
+# and the programs they run once more with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/ and runs every test there, failing on any report. Prints how long each
+# step took: wall clock, and processor time (user, system) of all its processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --tests
-bash scripts/check-layers.sh
-(cd tests/js && npm ci --no-audit --no-fund --loglevel=error)
-scripts/build.sh build
-(cd build && ctest --output-on-failure -j"$(nproc)")
+TIMEFORMAT='    %R s (processor: %U s user, %S s system)'
+step() { printf '\n==> %s\n' "$1"; }
 
-# File by file here, while build/ made fresh (as in CI) is a unity build: together the
-# two passes show that every file compiles on its own and that the names in the files of
-# one library stay distinct.
-scripts/build.sh build-asan -DQRX_SANITIZE=ON -DQRX_UNITY_BUILD=OFF
+step "Packages"
+time scripts/install-deps.sh --tests
+step "Layers"
+time bash scripts/check-layers.sh
+step "npm packages of the tests (tests/js)"
+time (cd tests/js && npm ci --no-audit --no-fund --loglevel=error)
+
+# build/ made fresh (as in CI) is a unity build: the names in the files of one library must
+# stay distinct. That each file also compiles on its own, as its includes promise, is
+# checked by the compiler's front end alone (a folder built file by file needs no check).
+step "Pass 1: building everything in build/"
+time scripts/build.sh build
+step "Pass 1: each file of the unity build compiles on its own"
+time python3 scripts/check-self-contained.py build
+step "Pass 1: the tests"
+time (cd build && ctest --output-on-failure -j"$(nproc)")
+
+# The sanitizer pass builds what ctest runs (the test-programs target), as a unity build,
+# at -O1 with line tables only (-g1): the reports still name file and line.
+step "Pass 2: building the tests with AddressSanitizer and UBSan in build-asan/"
+time scripts/build.sh build-asan -DQRX_SANITIZE=ON -DQRX_UNITY_BUILD=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -- --target test-programs
 suppressions="$PWD/scripts/lsan-suppressions.txt"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
-(cd build-asan && ctest --output-on-failure -j"$(nproc)")
+step "Pass 2: the tests under the sanitizers"
+time (cd build-asan && ctest --output-on-failure -j"$(nproc)")
