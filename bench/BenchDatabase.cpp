@@ -78,7 +78,6 @@ int run(const QString& path, int opens, int repeats) {
 
     const auto db = qrx::Database::open(path);
     std::vector<double> queries;
-    std::vector<double> refreshes;
     std::size_t rows = 0;
     double worstId = 0;
     for (int id = 1; id <= 24; ++id) {
@@ -88,10 +87,6 @@ int run(const QString& path, int opens, int repeats) {
             const auto rs = db->openQuery(statisticsQuery(id));
             perId.push_back(msSince(start));
             rows += r == 0 ? std::size_t(rs->rows()->rowCount()) : 0;
-            start = Clock::now();
-            const auto shared = qrx::Database::openShared(path);
-            shared->openQuery(statisticsQuery(id));
-            refreshes.push_back(msSince(start));
         }
         worstId = std::max(worstId, median(perId));
         queries.insert(queries.end(), perId.begin(), perId.end());
@@ -99,8 +94,6 @@ int run(const QString& path, int opens, int repeats) {
     std::printf("statistics query (median of %zu, %zu rows over 24 ids): %.3f ms; worst id "
                 "median %.3f ms\n",
                 queries.size(), rows, median(queries), worstId);
-    std::printf("refresh (openShared + query, median of %zu): %.3f ms\n", refreshes.size(),
-                median(refreshes));
     return 0;
 }
 

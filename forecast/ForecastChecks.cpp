@@ -15,7 +15,8 @@ std::optional<QDate> newestForecastDate(const Database& database) {
     // day never reorders two days.
     const Value newest =
         database.greatestValue(QStringLiteral("stat"), QString::fromLatin1(kForecastDateColumn));
-    if (newest.isNull())
+    // A column of another type (text, say) holds no date to judge.
+    if (newest.kind() != Value::Kind::DateTime)
         return std::nullopt;
     return newest.toDate();
 }

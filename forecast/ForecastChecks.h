@@ -19,8 +19,8 @@ inline constexpr const char* kForecastDateColumn = "Date";
 
 /// The greatest calendar date in column `Date` over all rows of the statistics table
 /// (`stat`), any time of day dropped; Null dates take no part. Nothing when the table has
-/// no row or only Null dates. Throws DbError when the table or column is missing or the
-/// column holds a value that is no date.
+/// no row, only Null dates, or a column of another type than dates. Throws DbError when
+/// the table or column is missing.
 std::optional<QDate> newestForecastDate(const Database& database);
 
 /// Whole days from the newest forecast date to today (negative when the forecast is dated

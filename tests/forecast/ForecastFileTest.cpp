@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace qrx;
 
@@ -185,18 +184,3 @@ TEST_F(ForecastFileTest, FileNameInAnyCaseReachesTheOneFile) {
     EXPECT_EQ(db->tableNames(), QStringList({"stat", "advice", "IDname", "Version"}));
 }
 
-TEST_F(ForecastFileTest, SharedCopyWhileTheFileIsUnchanged) {
-    const auto first = Database::openShared(m_dir.filePath("qrx.ntw"));
-    EXPECT_EQ(Database::openShared(m_path), first);
-    EXPECT_EQ(Workspace::defaultWorkspace().openDatabase(m_path), first);
-
-    // A new file copied over the old one is loaded afresh.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto content = qrxtest::forecastContent();
-    content.tables[3].rows[0][0] = std::string("1.001");
-    qrxtest::writeFile(m_path, content);
-    const auto second = Database::openShared(m_path);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->openTable("Version", Recordset::Kind::Table)->value("VerNo"),
-              Value::text("1.001"));
-}

@@ -109,7 +109,7 @@ TEST_F(RecordsetTest, RepositionListenersHearEveryMove) {
     int first = 0;
     int second = 0;
     std::vector<int> countsSeen;
-    rs->setRepositionListener([&] {
+    rs->addRepositionListener([&] {
         ++first;
         countsSeen.push_back(rs->recordCount());
     });
