@@ -1,5 +1,6 @@
 #include "forecast/Database.h"
 
+#include "core/JetNames.h"
 #include "core/KeyOrder.h"
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
@@ -16,17 +17,7 @@
 
 namespace qrx {
 
-namespace {
-
-QString quoted(const QString& s) {
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 namespace {
 

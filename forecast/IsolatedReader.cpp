@@ -1,6 +1,7 @@
 #include "forecast/IsolatedReader.h"
 
 #include "core/DbError.h"
+#include "core/JetNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,10 +40,6 @@ struct StreamTimedOut {};
 /// How long the reader may take to end once its answer is taken or refused, in this
 /// program's waiting time.
 constexpr int kEndPatienceMs = 5000;
-
-QString inQuotes(const QString& s) {
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 /// The reader's limit of processor time: a second beyond the time this program waits, so
 /// that a reader busy all that time is stopped by the wait first.
@@ -245,7 +242,7 @@ std::unique_ptr<ReaderRun> ReaderRun::start(int input, qint64 fileSize, const QS
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw ReaderFailure(QStringLiteral("QUORAX could not start its reading program %1: "
                                            "no pipe to it (%2).")
-                                .arg(inQuotes(program), errorText(errno)));
+                                .arg(quoted(program), errorText(errno)));
     pid_t pid = 0;
     const int started = startReader(command, input, fds[1], &pid);
     ::close(fds[1]);
@@ -253,7 +250,7 @@ std::unique_ptr<ReaderRun> ReaderRun::start(int input, qint64 fileSize, const QS
         ::close(fds[0]);
         throw ReaderFailure(QStringLiteral("QUORAX could not start its reading program %1 to "
                                            "read %2: %3.")
-                                .arg(inQuotes(program), inQuotes(path), errorText(started)));
+                                .arg(quoted(program), quoted(path), errorText(started)));
     }
     // Fewer, larger reads while the reader streams a big file; a refusal changes nothing.
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
@@ -325,22 +322,22 @@ void ReaderRun::judge(ReaderEnd end, int status, const QString& failure,
         throw ReaderFailure(
             QStringLiteral("QUORAX could not read %1: its reading program %2 took longer than "
                            "the %3 s allowed and was stopped.")
-                .arg(inQuotes(m_path), inQuotes(m_program))
+                .arg(quoted(m_path), quoted(m_program))
                 .arg((m_timeLimitMs + 999) / 1000));
     if (signalled(SIGXCPU))
         throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
                                            "used the %3 s of processor time allowed and was "
                                            "stopped.")
-                                .arg(inQuotes(m_path), inQuotes(m_program), limitSeconds));
+                                .arg(quoted(m_path), quoted(m_program), limitSeconds));
     if (exitedWith(kReaderOutOfMemoryStatus))
         throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
                                            "needed more memory than it may use.")
-                                .arg(inQuotes(m_path), inQuotes(m_program)));
+                                .arg(quoted(m_path), quoted(m_program)));
     if (exitedWith(kReaderBadArgumentsStatus) || exitedWith(kReaderLockDownStatus))
         throw ReaderFailure(
             QStringLiteral("QUORAX could not read %1: its reading program %2 could not run "
                            "(%3; its message is above).")
-                .arg(inQuotes(m_path), inQuotes(m_program),
+                .arg(quoted(m_path), quoted(m_program),
                      exitedWith(kReaderLockDownStatus)
                          ? QStringLiteral("it could not lock itself down")
                          : QStringLiteral("it did not take its arguments")));

@@ -1,6 +1,7 @@
 #include "forecast/JetReader.h"
 
 #include "core/DbError.h"
+#include "core/JetNames.h"
 #include "core/KeyOrder.h"
 #include "forecast/IsolatedReader.h"
 
@@ -45,10 +46,6 @@ struct GFreeString {
 QString takeGString(char* s) {
     std::unique_ptr<char, GFreeString> owner(s);
     return s ? QString::fromUtf8(s) : QString();
-}
-
-QString quoted(const QString& path) {
-    return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 [[noreturn]] void fail(const QString& path, const QString& what) {

@@ -1,6 +1,7 @@
 #include "forecast/Recordset.h"
 
 #include "core/DbError.h"
+#include "core/JetNames.h"
 #include "core/KeyOrder.h"
 #include "forecast/Database.h"
 #include "forecast/TableRows.h"
@@ -10,14 +11,6 @@
 namespace qrx {
 
 namespace {
-
-QString inQuotes(const QString& s) {
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-bool sameNameAs(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 /// Whether a stored key equals a whole-number seek key, as Jet compares them.
 bool keyEquals(const Value& v, qint64 key) {
@@ -38,7 +31,7 @@ bool keyEquals(const Value& v, qint64 key) {
 int RowSource::columnIndex(const QString& name) const {
     const int count = columnCount();
     for (int i = 0; i < count; ++i)
-        if (sameNameAs(columnName(i), name))
+        if (sameName(columnName(i), name))
             return i;
     return -1;
 }
@@ -62,10 +55,10 @@ std::shared_ptr<const ResultData> Recordset::data() const {
 void Recordset::fail(const QString& what) const {
     const QString file = m_database ? m_database->path() : QString();
     const QString source = m_kind == Kind::Table
-                               ? QStringLiteral("table %1").arg(inQuotes(m_sourceName))
-                               : QStringLiteral("query %1").arg(inQuotes(m_sourceName));
+                               ? QStringLiteral("table %1").arg(quoted(m_sourceName))
+                               : QStringLiteral("query %1").arg(quoted(m_sourceName));
     throw DbError(
-        QStringLiteral("%1 (%2 of the database file %3).").arg(what, source, inQuotes(file)));
+        QStringLiteral("%1 (%2 of the database file %3).").arg(what, source, quoted(file)));
 }
 
 void Recordset::requireOpen() const {
@@ -77,7 +70,7 @@ void Recordset::requireCurrentRow(int column) const {
     requireOpen();
     if (!hasCurrentRow())
         fail(QStringLiteral("No current row to read column %1 from")
-                 .arg(inQuotes(m_rows->columnName(column))));
+                 .arg(quoted(m_rows->columnName(column))));
 }
 
 int Recordset::rowAt(int position) const {
@@ -143,7 +136,7 @@ Value Recordset::value(const QString& column) const {
     const int index = m_open ? m_lastColumnIndex : -1;
     requireOpen();
     if (index < 0)
-        fail(QStringLiteral("No column %1").arg(inQuotes(column)));
+        fail(QStringLiteral("No column %1").arg(quoted(column)));
     requireCurrentRow(index);
     return m_rows->value(rowAt(m_row), index);
 }
@@ -159,23 +152,23 @@ Value Recordset::value(int column) const {
 void Recordset::setIndex(const QString& indexName) {
     requireOpen();
     if (m_kind != Kind::Table)
-        fail(QStringLiteral("Index %1 can only be set on a table").arg(inQuotes(indexName)));
+        fail(QStringLiteral("Index %1 can only be set on a table").arg(quoted(indexName)));
     const std::vector<Database::IndexInfo> indexes = m_database->indexes(m_sourceName);
     const auto found = std::find_if(indexes.begin(), indexes.end(), [&](const auto& index) {
-        return sameNameAs(index.name, indexName);
+        return sameName(index.name, indexName);
     });
     if (found == indexes.end())
-        fail(QStringLiteral("No index %1").arg(inQuotes(indexName)));
+        fail(QStringLiteral("No index %1").arg(quoted(indexName)));
 
     std::vector<int> columns;
     for (const QString& c : found->columns) {
         columns.push_back(m_rows->columnIndex(c));
         if (columns.back() < 0)
             fail(QStringLiteral("Index %1 names no column %2 of the table")
-                     .arg(inQuotes(found->name), inQuotes(c)));
+                     .arg(quoted(found->name), quoted(c)));
     }
     if (columns.empty())
-        fail(QStringLiteral("Index %1 has no key column").arg(inQuotes(found->name)));
+        fail(QStringLiteral("Index %1 has no key column").arg(quoted(found->name)));
     m_indexColumns = std::move(columns);
     std::vector<int> order(static_cast<std::size_t>(size()));
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -199,8 +192,8 @@ void Recordset::seek(const QString& comparison, qint64 key) {
     if (m_indexName.isEmpty())
         fail(QStringLiteral("Seek needs a current index"));
     if (comparison.trimmed() != QLatin1String("="))
-        fail(QStringLiteral("Seek with %1 is not supported; only \"=\" is")
-                 .arg(inQuotes(comparison)));
+        fail(
+            QStringLiteral("Seek with %1 is not supported; only \"=\" is").arg(quoted(comparison)));
     const int keyColumn = m_indexColumns.front();
     const int count = size();
     for (int pos = 0; pos < count; ++pos) {

@@ -1,5 +1,6 @@
 #include "forecast/SnapshotStream.h"
 
+#include "core/JetNames.h"
 #include <algorithm>
 #include <cstring>
 
@@ -170,10 +171,6 @@ std::uint64_t textBytes(qsizetype length) {
 
 [[noreturn]] void broken(const char* why) {
     throw SnapshotStreamBroken{QString::fromLatin1(why)};
-}
-
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 std::uint64_t streamBudget(std::int64_t fileSize) {
