@@ -1,6 +1,5 @@
 // The main window's menus and toolbar leading to the real market windows.
 
-#include "MarketForecastFile.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/DataSource.h"
@@ -12,6 +11,7 @@
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
+#include "support/MarketForecastFile.h"
 #include "widgets/MousePointer.h"
 
 #include <QAction>

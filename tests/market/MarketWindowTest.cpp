@@ -1,5 +1,4 @@
 #include "market/MarketWindow.h"
-#include "MarketForecastFile.h"
 #include "charts/ChartControl.h"
 #include "charts/Graph.h"
 #include "core/AppState.h"
@@ -7,6 +6,7 @@
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "marketsession/InstrumentBinding.h"
+#include "support/MarketForecastFile.h"
 #include "widgets/MousePointer.h"
 #include "widgets/Twips.h"
 

@@ -2,12 +2,12 @@
 // expect them: no selection that the user didn't make, the charted statistic marked in
 // its header, charting and the grid menu from the keyboard, whole texts on request, and
 // the chart copied as a picture.
-#include "MarketForecastFile.h"
 #include "charts/Graph.h"
 #include "core/AppState.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
+#include "support/MarketForecastFile.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,6 @@
 // scale and fonts that this run is given (LANG and LC_ALL, QT_SCALE_FACTOR, and
 // FONTCONFIG_FILE for a system that has only DejaVu). ctest runs it once per combination.
 #include "CutTexts.h"
-#include "MarketForecastFile.h"
 #include "ModalCloser.h"
 #include "TempDir.h"
 #include "core/AppState.h"
@@ -16,6 +15,7 @@
 #include "shell/NoticeContent.h"
 #include "shell/NoticeWindow.h"
 #include "shell/ProgramEnd.h"
+#include "support/MarketForecastFile.h"
 #include "widgets/LegacyFonts.h"
 
 #include <QAction>

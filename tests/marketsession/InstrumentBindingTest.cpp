@@ -1,11 +1,11 @@
 #include "marketsession/InstrumentBinding.h"
 
-#include "MarketForecastFile.h"
 #include "core/DbError.h"
 #include "core/MarketWindowState.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
 #include "marketsession/MarketSession.h"
+#include "support/MarketForecastFile.h"
 #include "support/TempDir.h"
 
 #include <QSignalSpy>

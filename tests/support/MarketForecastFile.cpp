@@ -1,4 +1,4 @@
-#include "MarketForecastFile.h"
+#include "support/MarketForecastFile.h"
 
 #include "jetwriter/JetWriter.h"
 
