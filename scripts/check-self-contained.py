@@ -10,7 +10,7 @@ BUILD_FOLDER/compile_commands.json includes and checks it alone with the compile
 front end (-fsyntax-only: every declaration, template and overload is checked; no code is
 generated), with its target's own command line, as many files at once as there are
 processors. Source files compiled alone in that folder are left out: the build checked
-them. Prints each failing file with the compiler's messages and ends with status 1 if
+them; so is the first file of each unity file, which nothing comes before there. Prints each failing file with the compiler's messages and ends with status 1 if
 any fails.
 """
 import concurrent.futures
@@ -54,6 +54,7 @@ def main():
         entries = json.load(file)
 
     checks = []
+    opening = 0
     for entry in entries:
         unity_file = entry["file"]
         if not UNITY_SOURCE.search(unity_file):
@@ -62,7 +63,9 @@ def main():
             sources = INCLUDED.findall(file.read())
         if not sources:
             raise SystemExit(f"check-self-contained: no source file found in {unity_file}")
-        for source in sources:
+        opening += 1
+        # The first source opens its unity file: the build compiled it as if alone.
+        for source in sources[1:]:
             checks.append((source, entry["directory"],
                            front_end_command(entry["command"], unity_file, source)))
 
@@ -86,7 +89,8 @@ def main():
     if failures:
         print(f"self-contained: {failures} of {len(checks)} files fail alone", file=sys.stderr)
         return 1
-    print(f"self-contained: each of the {len(checks)} files of the unity build compiles alone")
+    print(f"self-contained: each of the {len(checks) + opening} files of the unity build compiles"
+          f" alone ({opening} of them open a unity file and were compiled so by the build)")
     return 0
 
 

@@ -12,8 +12,8 @@ packages=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-qpa-plugins lib
 if [[ "${1:-}" == "--tests" ]]; then
     # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
     # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps); python3 runs
-    # scripts/check-self-contained.py.
-    packages+=(clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev python3)
+    # scripts/check-self-contained.py; lld links the test command's builds.
+    packages+=(clang libclang-rt-14-dev lld desktop-file-utils appstream dpkg-dev python3)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 
