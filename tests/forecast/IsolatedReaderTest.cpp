@@ -1,5 +1,5 @@
-// The reading process: what a fault inside it gives the program, that the snapshot it
-// passes back is the one read in the program's own process, and that it is locked down.
+// The reading process from the program's side: what a fault inside it gives the program,
+// and that the snapshot it passes back is the one read in the program's own process.
 
 #include "forecast/IsolatedReader.h"
 #include "JetFiles.h"
@@ -8,18 +8,10 @@
 #include "support/TempDir.h"
 #include "tools/demo/DemoForecast.h"
 
-#include <QProcess>
 #include <QtEndian>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace qrx;
 
@@ -42,27 +34,6 @@ public:
     }
     ~ReaderStandIn() { setReaderExecutable(QString()); }
 };
-
-/// Runs the reading program with the arguments and no input; its wait status, or -1.
-int runReader(const QStringList& arguments) {
-    std::vector<QByteArray> command{QFile::encodeName(readerExecutable())};
-    for (const QString& argument : arguments)
-        command.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& part : command)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (started != 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return status;
-}
 
 /// The message of the DbError that reading `path` gives, or "" when it gave none.
 QString readError(const QString& path, int timeLimitMs = 20000) {
@@ -257,21 +228,6 @@ TEST(IsolatedReader, OnlyTheTablesAskedForAreRead) {
         readWith(JetReadMode::ChildProcess, demo, {QStringLiteral("nosuch")}).tables.empty());
 }
 
-TEST(IsolatedReader, OnceLockedDownTheReaderEndsAtAnyForbiddenAttempt) {
-    for (const char* attempt : {"open", "create", "socket", "process", "exec", "signal"}) {
-        // A sanitized reader lets its leak check open files read-only (reader/Sandbox.cpp).
-        if (kSanitized && !std::strcmp(attempt, "open"))
-            continue;
-        const int status =
-            runReader({QStringLiteral("--self-test-sandbox=") + QString::fromUtf8(attempt)});
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-            << attempt << ": wait status " << status;
-    }
-    // Memory is never made executable: the request fails, the reader goes on.
-    const int status = runReader({QStringLiteral("--self-test-sandbox=exec-memory")});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-}
-
 /// A copy of an Access 97 file whose user tables claim two billion indexes, each table's
 /// definition continuing on its own page for ever: libmdb allocates an index after
 /// another until something stops it.
@@ -309,14 +265,6 @@ TEST(IsolatedReader, AFileClaimingEndlessTablesRunsIntoTheReadersLimits) {
             QLatin1String(kSanitized ? "allowed and was stopped" : "needed more memory")))
             << e.what();
     }
-}
-
-TEST(IsolatedReader, TheReaderRefusesArgumentsItDoesNotKnow) {
-    QProcess reader;
-    reader.start(readerExecutable(), {QStringLiteral("--tables")});
-    ASSERT_TRUE(reader.waitForFinished(20000));
-    EXPECT_EQ(reader.exitCode(), 2);
-    EXPECT_TRUE(reader.readAllStandardError().contains("--tables needs a value"));
 }
 
 TEST(IsolatedReader, EveryKindOfValueSurvivesTheRoundTrip) {
