@@ -3,7 +3,8 @@
 //
 //   shell_screenshots FOLDER PREFIX   runs the start-up on FOLDER/QRX.ntw, grabbing the
 //                                     screen under each notice and after the start-up,
-//                                     then the download window, the about box and help.
+//                                     then the download window, the about box and help,
+//                                     a market window of each kind and the signal board.
 //   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
 
 #include "ModalCloser.h"
@@ -84,5 +85,8 @@ int main(int argc, char* argv[]) {
         window.findChild<QAction*>(QString::fromLatin1(item))->trigger();
         grab(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++shot).arg(QLatin1String(item)));
     }
+    // The signal board, as its button opens it.
+    window.toolbar()->button(qrx::MainToolbar::kSignalBoardButton)->trigger();
+    grab(QStringLiteral("%1-%2-SignalBoard.png").arg(prefix).arg(++shot));
     return 0;
 }
