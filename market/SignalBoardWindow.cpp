@@ -32,9 +32,12 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.flags() != Qt::NoItemFlags)
             return;
+        // The view hands a cell that can't be entered the disabled colours.
         option->state |= QStyle::State_Enabled;
-        option->backgroundBrush = option->palette.brush(QPalette::Button);
-        option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::ButtonText));
+        option->palette.setCurrentColorGroup(QPalette::Active);
+        option->backgroundBrush = option->palette.brush(QPalette::Active, QPalette::Button);
+        option->palette.setBrush(QPalette::Text,
+                                 option->palette.brush(QPalette::Active, QPalette::ButtonText));
     }
 };
 
