@@ -210,6 +210,9 @@ void SignalBoardWindow::showEvent(QShowEvent* event) {
         sub->showMaximized();
     else if (isWindow())
         showMaximized();
+    // Filled while still small, the view may have scrolled its first heading away.
+    if (m_view->currentIndex().row() <= 1)
+        m_view->scrollToTop();
     m_view->setFocus();
 }
 
