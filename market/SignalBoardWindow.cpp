@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -214,10 +213,6 @@ void SignalBoardWindow::showEvent(QShowEvent* event) {
     if (m_view->currentIndex().row() <= 1)
         m_view->scrollToTop();
     m_view->setFocus();
-}
-
-void SignalBoardWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
 }
 
 } // namespace qrx
