@@ -5,8 +5,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +35,16 @@ QPen seriesPen(const ChartState& state, const QColor& colour, bool dense) {
     return QPen(colour, thick ? 2.0 : 1.0);
 }
 
+// One notch of the wheel shows this share of the points, or as many more.
+constexpr double kWheelZoom = 0.8;
+// The keys pan by this share of the points in view.
+constexpr double kKeyPan = 0.2;
+
 // Labels every labelStep points and ticks every tickStep points, both from the first.
-QSharedPointer<QCPAxisTickerText> pointTicker(const ChartState& state) {
+QSharedPointer<QCPAxisTickerText> pointTicker(const ChartState& state, int labelStep,
+                                              int tickStep) {
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     const int count = state.pointCount();
-    const int labelStep = state.labelStep();
-    const int tickStep = state.tickStep();
     for (int point = 1; point <= count; ++point) {
         const bool labelled = (point - 1) % labelStep == 0;
         if (labelled || (point - 1) % tickStep == 0)
@@ -56,6 +63,8 @@ Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
     m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
     plotLayout()->addElement(0, 0, m_title);
     xAxis->setTickLabelRotation(-45);
+    // A click gives the chart the keys (Home, +, -, arrows); Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
 
     m_menu = new QMenu(this);
     auto* copy = m_menu->addAction(tr("&Copy Chart"));
@@ -180,18 +189,66 @@ void Graph::addSeries(const ChartState& state, const QColor& colour) {
 void Graph::setUpAxes(const ChartState& state) {
     xAxis->setVisible(true);
     yAxis->setVisible(true);
-    xAxis->setTicker(pointTicker(state));
-    xAxis->setRange(0.5, state.pointCount() + 0.5);
     const int grid = state.intSetting(ChartProperty::GridStyle);
     yAxis->grid()->setVisible((grid & 1) != 0);
     xAxis->grid()->setVisible((grid & 2) != 0);
-    setYRange(state);
+    showKeys(wholeHistory(state.pointCount()));
 }
 
-void Graph::setYRange(const ChartState& state) {
+// The whole history with the labels and ticks as set; a part of it with labels spread
+// over the points in view, about as many as the whole shows, and the values fitted.
+void Graph::showKeys(KeyRange keys) {
+    if (!m_shown)
+        return;
+    const ChartState& state = *m_shown;
+    const KeyRange whole = wholeHistory(state.pointCount());
+    if (keys == whole) {
+        xAxis->setTicker(pointTicker(state, state.labelStep(), state.tickStep()));
+    } else {
+        const int step = labelStepFor(keys, whole, state.labelStep());
+        xAxis->setTicker(pointTicker(state, step, step));
+    }
+    xAxis->setRange(keys.lower, keys.upper);
+    setYRange(state, keys);
+}
+
+KeyRange Graph::shownKeys() const {
+    return {xAxis->range().lower, xAxis->range().upper};
+}
+
+bool Graph::isZoomed() const {
+    return m_shown && !(shownKeys() == wholeHistory(m_shown->pointCount()));
+}
+
+void Graph::zoomAbout(double key, double factor) {
+    if (!m_shown)
+        return;
+    showKeys(zoomedAbout(shownKeys(), key, factor, wholeHistory(m_shown->pointCount())));
+    replot();
+}
+
+void Graph::panBy(double points) {
+    if (!m_shown)
+        return;
+    showKeys(pannedBy(shownKeys(), points, wholeHistory(m_shown->pointCount())));
+    replot();
+}
+
+void Graph::showWholeHistory() {
+    if (!m_shown)
+        return;
+    showKeys(wholeHistory(m_shown->pointCount()));
+    replot();
+}
+
+void Graph::setYRange(const ChartState& state, KeyRange keys) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (double value : state.values()) {
+    const int count = static_cast<int>(state.values().size());
+    const int first = std::max(1, static_cast<int>(std::ceil(keys.lower)));
+    const int last = std::min(count, static_cast<int>(std::floor(keys.upper)));
+    for (int point = first; point <= last; ++point) {
+        const double value = state.values()[static_cast<std::size_t>(point - 1)];
         if (std::isfinite(value)) {
             low = std::min(low, value);
             high = std::max(high, value);
@@ -237,6 +294,94 @@ void Graph::popupMenu(const QPoint& globalPosition) {
 
 void Graph::contextMenuEvent(QContextMenuEvent* event) {
     popupMenu(event->globalPos());
+    event->accept();
+}
+
+// The read-out of a tooltip on show follows the point under the pointer.
+void Graph::updateReadOut(const QPoint& position) {
+    if (!QToolTip::isVisible())
+        return;
+    const QString text = toolTipAt(position);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(position), text, this);
+}
+
+void Graph::wheelEvent(QWheelEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (!m_shown || !axisRect()->rect().contains(position)) {
+        QCustomPlot::wheelEvent(event);
+        return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0) {
+        zoomAbout(xAxis->pixelToCoord(position.x()), std::pow(kWheelZoom, notches));
+        updateReadOut(position);
+    }
+    event->accept();
+}
+
+void Graph::mousePressEvent(QMouseEvent* event) {
+    if (m_shown && event->button() == Qt::LeftButton &&
+        axisRect()->rect().contains(event->position().toPoint()))
+        m_dragFrom = event->position().toPoint();
+    QCustomPlot::mousePressEvent(event);
+}
+
+void Graph::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (m_dragFrom && (event->buttons() & Qt::LeftButton)) {
+        // The axis moves with the pointer: dragging to the right shows earlier dates.
+        const double moved =
+            xAxis->pixelToCoord(m_dragFrom->x()) - xAxis->pixelToCoord(position.x());
+        m_dragFrom = position;
+        panBy(moved);
+        updateReadOut(position);
+    }
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void Graph::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragFrom.reset();
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void Graph::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        showWholeHistory();
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void Graph::keyPressEvent(QKeyEvent* event) {
+    if (!m_shown || event->modifiers() & ~Qt::KeypadModifier) {
+        QCustomPlot::keyPressEvent(event);
+        return;
+    }
+    const KeyRange keys = shownKeys();
+    const double middle = (keys.lower + keys.upper) / 2;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        showWholeHistory();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomAbout(middle, kWheelZoom);
+        break;
+    case Qt::Key_Minus:
+        zoomAbout(middle, 1 / kWheelZoom);
+        break;
+    case Qt::Key_Left:
+        panBy(-keys.span() * kKeyPan);
+        break;
+    case Qt::Key_Right:
+        panBy(keys.span() * kKeyPan);
+        break;
+    default:
+        QCustomPlot::keyPressEvent(event);
+        return;
+    }
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "charts/ChartControl.h"
 #include "charts/ChartState.h"
+#include "charts/ChartZoom.h"
 
 #include <qcustomplot.h>
 
@@ -16,6 +17,12 @@ namespace qrx {
 /// set meanwhile. Pointing at a drawn chart shows the label, year and value of the nearest
 /// point. The right-button menu copies the chart as a picture to the clipboard. The
 /// accessible name is the chart's title.
+///
+/// A drawn chart can be explored along its date axis: the mouse wheel zooms about the
+/// point under the pointer, dragging with the left button pans, and a double-click or the
+/// Home key (after a click gives the chart the focus) shows the whole history again, as
+/// every new drawing does; + and - zoom about the middle, the arrow keys pan. While zoomed
+/// the labels are spread over the points in view and the value axis fits them.
 class Graph : public QCustomPlot, public ChartControl {
     Q_OBJECT
 public:
@@ -38,6 +45,16 @@ public:
     /// The title of the chart on show; empty while the blank area shows.
     QString shownTitle() const { return m_shown ? m_shown->title() : QString(); }
 
+    /// The part of the date axis on show (the whole history: 0.5 to points + 0.5).
+    KeyRange shownKeys() const;
+    bool isZoomed() const;
+    /// Zooms by `factor` (below 1: in) about the point at `key`, kept within the history.
+    void zoomAbout(double key, double factor);
+    /// Moves the view by a number of points (positive: later dates).
+    void panBy(double points);
+    /// The whole history, as the chart was drawn.
+    void showWholeHistory();
+
     /// Puts the chart as it shows now on the clipboard, as a picture.
     void copyToClipboard();
     /// Opens the chart menu (Copy) at a global position without waiting for it.
@@ -51,13 +68,21 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showBlank();
     void showState();
     void addSeries(const ChartState& state, const QColor& colour);
     void setUpAxes(const ChartState& state);
-    void setYRange(const ChartState& state);
+    void setYRange(const ChartState& state, KeyRange keys);
+    void showKeys(KeyRange keys);
+    void updateReadOut(const QPoint& position);
 
     ChartState m_state;
     std::optional<ChartState> m_shown; ///< the state as last drawn, while it is on show
@@ -65,6 +90,7 @@ private:
     std::vector<int> m_shownYears;     ///< m_years as last drawn
     QMenu* m_menu = nullptr;
     QCPTextElement* m_title = nullptr;
+    std::optional<QPoint> m_dragFrom; ///< where a pan by dragging last moved to
 };
 
 } // namespace qrx

@@ -19,7 +19,7 @@ QString cellText(const QVariant& value) {
 
 } // namespace
 
-QString clipboardText(const QAbstractItemModel& model, QList<int> rows) {
+QString clipboardText(const QAbstractItemModel& model, QList<int> rows, int role) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const int columns = model.columnCount();
@@ -33,7 +33,7 @@ QString clipboardText(const QAbstractItemModel& model, QList<int> rows) {
             continue;
         cells.clear();
         for (int c = 0; c < columns; ++c)
-            cells << cellText(model.data(model.index(row, c), Qt::DisplayRole));
+            cells << cellText(model.data(model.index(row, c), role));
         text += cells.join(u'\t') + u'\n';
     }
     return text;

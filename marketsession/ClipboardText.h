@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <Qt>
 
 class QAbstractItemModel;
 
@@ -11,6 +12,7 @@ namespace qrx {
 /// captions, then one line per row in ascending row order, cells as the grid shows them,
 /// separated by tabs. Tabs and line breaks inside a cell become blanks so that every row
 /// stays one line of a spreadsheet. Lines end in "\n". Rows outside the model are skipped.
-QString clipboardText(const QAbstractItemModel& model, QList<int> rows);
+/// The cells are read in `role`, for a model that copies other texts than it shows.
+QString clipboardText(const QAbstractItemModel& model, QList<int> rows, int role = Qt::DisplayRole);
 
 } // namespace qrx

@@ -21,7 +21,7 @@ struct ButtonText {
 };
 
 // The tooltips keep their double and trailing blanks.
-constexpr std::array<ButtonText, 7> kButtons{{
+constexpr std::array<ButtonText, 8> kButtons{{
     {2, "Down Load", "Down Load Information", 3},
     {4, "Currency Networks", "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ", 1},
     {6, "Index Networks", "S&P500  DAX  FTSE100  NZ40  AEX  ALLORD.", 1},
@@ -29,6 +29,7 @@ constexpr std::array<ButtonText, 7> kButtons{{
     {10, "Stocks Nasdaq", "ORCL - COMS - CSCO - WCOM - INTC - MSFT", 1},
     {12, "Help Files", nullptr, 4},
     {14, "EXIT Program", "Exit Program", 5},
+    {16, "Signal Board", "Signal Board (Ctrl+B)", 2},
 }};
 
 constexpr int kToolbarHeightTwips = 870;
@@ -74,6 +75,9 @@ MainToolbar::MainToolbar(const ImageList& images, QWidget* parent) : QToolBar(pa
         const int index = text.index;
         connect(action, &QAction::triggered, this, [this, index] { emit buttonClicked(index); });
     }
+    QAction* board = button(kSignalBoardButton);
+    board->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    board->setShortcutContext(Qt::WindowShortcut);
     for (QAction* action : m_buttons)
         addAction(action);
     for (const auto& text : kButtons) {

@@ -10,17 +10,20 @@ class ImageList;
 /// The main window's toolbar `Toolbar1`: 14 buttons addressed by a 1-based index,
 /// separators included. Every odd index is a separator; the even ones are push buttons
 /// with a picture and a caption. Buttons 2, 4, 6, 8, 10 and 12 are the view buttons.
+/// After EXIT Program come a separator (15) and the signal board's button (16, also
+/// Ctrl+B), so that the first 14 keep their places.
 class MainToolbar : public QToolBar {
     Q_OBJECT
 public:
-    static constexpr int kButtonCount = 14;
+    static constexpr int kButtonCount = 16;
     static constexpr std::array<int, 6> kViewButtons{2, 4, 6, 8, 10, 12};
+    static constexpr int kSignalBoardButton = 16;
 
     MainToolbar(const ImageList& images, QWidget* parent = nullptr);
 
-    /// The button of an index from 1 to 14; throws std::out_of_range outside.
+    /// The button of an index from 1 to 16; throws std::out_of_range outside.
     QAction* button(int index) const;
-    /// Enables or disables a button; throws std::out_of_range for an index outside 1 to 14.
+    /// Enables or disables a button; throws std::out_of_range for an index outside 1 to 16.
     void setButtonEnabled(int index, bool enabled);
     bool isButtonEnabled(int index) const;
 

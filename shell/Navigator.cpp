@@ -1,6 +1,7 @@
 #include "shell/Navigator.h"
 
 #include "core/AppState.h"
+#include "market/SignalBoardWindow.h"
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
@@ -106,6 +107,14 @@ void Navigator::toolbarClicked(int index) {
 }
 
 void Navigator::runToolbarView(int index) {
+    if (index == MainToolbar::kSignalBoardButton) {
+        m_toolbar->setButtonEnabled(index, false);
+        runPendingEventsOnce();
+        showSignalBoard();
+        enableViewButtonsBut(index);
+        setMousePointer(Pointer::Default);
+        return;
+    }
     if (index == kHelpButton) {
         m_toolbar->setButtonEnabled(kHelpButton, false);
         runPendingEventsOnce();
@@ -133,6 +142,16 @@ void Navigator::openDownloadFromMenu() {
     attemptStep([this] { showDownload(); });
     attemptStep([this] { enableViewButtonsBut(kDownloadButton); });
     attemptStep([] { setMousePointer(Pointer::Default); });
+}
+
+void Navigator::openSignalBoard() {
+    toolbarClicked(MainToolbar::kSignalBoardButton);
+}
+
+void Navigator::refillSignalBoard() {
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* board = qobject_cast<SignalBoardWindow*>(sub->widget()))
+            attemptStep([board] { board->refill(); });
 }
 
 void Navigator::openHelpFile() {
@@ -207,10 +226,29 @@ QWidget* Navigator::showMarketWindow(MarketKind kind) {
     return window;
 }
 
+void Navigator::showSignalBoard() {
+    // The board reads every instrument's rows, which the start-up left unread.
+    if (!ForecastStartUp::readRestOfForecast())
+        throw std::runtime_error("the forecast file is damaged");
+    auto* board = new SignalBoardWindow;
+    // Queued: the command closes the board, which must not go while its key press runs.
+    connect(
+        board, &SignalBoardWindow::instrumentChosen, this,
+        [this](qint16 id) {
+            if (const auto instrument = instrumentById(id))
+                openInstrumentWindow(instrument->window,
+                                     static_cast<qint16>(groupButton(instrument->window)), id);
+        },
+        Qt::QueuedConnection);
+    addChild(board, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
 void Navigator::enableViewButtonsBut(int opened) {
     for (int button : MainToolbar::kViewButtons)
         if (button != opened)
             m_toolbar->setButtonEnabled(button, true);
+    if (opened != MainToolbar::kSignalBoardButton)
+        m_toolbar->setButtonEnabled(MainToolbar::kSignalBoardButton, true);
 }
 
 } // namespace qrx

@@ -22,7 +22,8 @@ class StartUpWindow;
 ///
 /// The view buttons follow one rule: after a navigation command, the button of the view it
 /// opened is disabled and the other five are enabled. The download window enables its
-/// button again whenever it closes.
+/// button again whenever it closes. The signal board's button (16) keeps beside them:
+/// disabled while the board is the view just opened, enabled after any other command.
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,11 @@ public:
     void openDownloadFromMenu();
     /// Opens the help file at its contents; touches neither the child nor the toolbar.
     void openHelpFile();
+    /// The signal board's button and Ctrl+B: closes the active child and shows the board.
+    void openSignalBoard();
+    /// Fills the open signal board again from the current forecast session (for a new
+    /// forecast file switched in); nothing when the board is not open.
+    void refillSignalBoard();
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -55,6 +61,8 @@ private:
     void showDownload();
     /// Shows a new market window of a kind and returns it; throws when it can't.
     QWidget* showMarketWindow(MarketKind kind);
+    /// Shows a new signal board, filled; throws when it can't.
+    void showSignalBoard();
     /// The view buttons' rule: every view button but that of the view just opened is
     /// enabled (that one was disabled as the command began).
     void enableViewButtonsBut(int opened);

@@ -34,17 +34,21 @@ QDate dateOf(const Value& value, int row) {
     return date;
 }
 
+// Named only when it is wrong: a board reads some 60,000 of these at a time.
+QString netProfitPlace(int row, QDate date) {
+    return QStringLiteral("NetProfit of %1 (%2)").arg(rowName(row), date.toString(Qt::ISODate));
+}
+
 double netProfitOf(const Value& value, int row, QDate date) {
-    const QString where =
-        QStringLiteral("NetProfit of %1 (%2)").arg(rowName(row), date.toString(Qt::ISODate));
     double number = 0;
     try {
         number = value.toDouble();
     } catch (const DbError& error) {
-        throw DbError(where + QStringLiteral(" is not a number: ") + error.message());
+        throw DbError(netProfitPlace(row, date) + QStringLiteral(" is not a number: ") +
+                      error.message());
     }
     if (!std::isfinite(number))
-        throw DbError(where + QStringLiteral(" is not a finite number."));
+        throw DbError(netProfitPlace(row, date) + QStringLiteral(" is not a finite number."));
     return number;
 }
 

@@ -159,3 +159,29 @@ TEST(RecordingChart, RecordsSettingsAndReadBacksInOrderAndKeepsTheState) {
     EXPECT_EQ(chart.state().values()[0], 4.0);
     EXPECT_EQ(chart.state().currentPoint(), 2);
 }
+
+#include "charts/ChartZoom.h"
+
+TEST(ChartZoom, ZoomsAboutAPointPansAndStaysWithinTheHistory) {
+    const KeyRange whole = wholeHistory(100); // 0.5 to 100.5
+    EXPECT_EQ(whole, (KeyRange{0.5, 100.5}));
+    // Halved about point 20.5: it keeps its place a fifth of the way along.
+    const KeyRange zoomed = zoomedAbout(whole, 20.5, 0.5, whole);
+    EXPECT_DOUBLE_EQ(zoomed.lower, 10.5);
+    EXPECT_DOUBLE_EQ(zoomed.upper, 60.5);
+    // Zooming out past the history shows the whole of it, no more.
+    EXPECT_EQ(zoomedAbout(zoomed, 50, 10, whole), whole);
+    // Panning stops at either end, as wide as before.
+    EXPECT_EQ(pannedBy(zoomed, -30, whole), (KeyRange{0.5, 50.5}));
+    EXPECT_EQ(pannedBy(zoomed, 70, whole), (KeyRange{50.5, 100.5}));
+    // Never fewer than five points; a history of three shows all three.
+    const KeyRange narrow = zoomedAbout(zoomed, 30, 0.001, whole);
+    EXPECT_DOUBLE_EQ(narrow.span(), kFewestPointsShown);
+    EXPECT_LE(narrow.lower, 30);
+    EXPECT_GE(narrow.upper, 30);
+    EXPECT_EQ(zoomedAbout(wholeHistory(3), 2, 0.1, wholeHistory(3)), wholeHistory(3));
+    // About as many labels in view as in the whole history.
+    EXPECT_EQ(labelStepFor(whole, whole, 7), 7);
+    EXPECT_EQ(labelStepFor(zoomed, whole, 7), 4); // 7 × 50 / 100 = 3.5
+    EXPECT_EQ(labelStepFor({1, 3}, whole, 7), 1);
+}

@@ -43,6 +43,28 @@ void load(Graph& graph, const QList<double>& values, ChartKind kind, const QStri
     graph.setProperty(ChartProperty::Title, title);
 }
 
+// Ticks and labels of the date axis, as "point:label".
+QStringList axisTicks(const Graph& graph) {
+    QStringList ticks;
+    auto ticker = graph.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    for (auto it = ticker->ticks().cbegin(); it != ticker->ticks().cend(); ++it)
+        ticks << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+    return ticks;
+}
+
+void sendMouse(Graph& graph, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), graph.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&graph, &event);
+}
+
+void sendWheel(Graph& graph, QPoint at, int notches) {
+    QWheelEvent event(QPointF(at), graph.mapToGlobal(QPointF(at)), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(&graph, &event);
+}
+
 QList<double> wave(int count) {
     QList<double> values;
     for (int i = 0; i < count; ++i)
@@ -64,6 +86,8 @@ private slots:
     void pointingShowsTheNearestPoint();
     void netProfitChartDrawsOrStaysBlank();
     void refusalShowsTheNoGraphMessage();
+    void wheelDragAndHomeExploreTheDateAxis_data();
+    void wheelDragAndHomeExploreTheDateAxis();
 };
 
 void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
@@ -221,6 +245,88 @@ void GraphTest::refusalShowsTheNoGraphMessage() {
     QCOMPARE(title, QStringLiteral("QUORAX"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons.size(), 1);
+}
+
+void GraphTest::wheelDragAndHomeExploreTheDateAxis_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("net-profit line") << int(ChartKind::Line);
+    QTest::newRow("statistic bars") << int(ChartKind::Bars);
+}
+
+// Zoomed about the pointer, panned by dragging, back to the drawing as it opened on a
+// double-click, Home and a new drawing; the read-out names the point under the pointer.
+void GraphTest::wheelDragAndHomeExploreTheDateAxis() {
+    QFETCH(int, kind);
+    Graph graph;
+    graph.resize(800, 400);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    load(graph, wave(300), ChartKind(kind), "X");
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    const QStringList drawnTicks = axisTicks(graph);
+    const QCPRange drawnValues = graph.yAxis->range();
+    QCOMPARE(graph.shownKeys(), wholeHistory(300));
+
+    const int y = graph.axisRect()->rect().center().y();
+    const QPoint atPoint100(qRound(graph.xAxis->coordToPixel(100)), y);
+    sendWheel(graph, atPoint100, 3);
+    QVERIFY(graph.isZoomed());
+    QVERIFY(std::abs(graph.shownKeys().span() - 300 * std::pow(0.8, 3)) < 1e-6);
+    QVERIFY(std::abs(graph.xAxis->pixelToCoord(atPoint100.x()) - 100) < 0.5);
+    QVERIFY(graph.toolTipAt(atPoint100).startsWith(QStringLiteral("P100")));
+    // The labels spread over the points in view, about as many as before.
+    const QStringList zoomedTicks = axisTicks(graph);
+    QVERIFY(zoomedTicks != drawnTicks);
+    int labelsInView = 0;
+    for (const QString& tick : zoomedTicks) {
+        const double point = tick.section(u':', 0, 0).toDouble();
+        if (point >= graph.shownKeys().lower && point <= graph.shownKeys().upper &&
+            !tick.section(u':', 1).isEmpty())
+            ++labelsInView;
+    }
+    QVERIFY2(labelsInView >= 10 && labelsInView <= 17, qPrintable(QString::number(labelsInView)));
+
+    // Dragging to the right by 200 pixels shows earlier points: the same point follows the
+    // pointer.
+    const KeyRange beforeDrag = graph.shownKeys();
+    const QPoint to(atPoint100.x() + 200, y);
+    sendMouse(graph, QEvent::MouseButtonPress, atPoint100, Qt::LeftButton);
+    sendMouse(graph, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(graph, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QVERIFY(graph.shownKeys().lower < beforeDrag.lower);
+    QVERIFY(std::abs(graph.shownKeys().span() - beforeDrag.span()) < 1e-6);
+    QVERIFY(std::abs(graph.xAxis->pixelToCoord(to.x()) - 100) < 0.5);
+    // Past the first point the view stops at the start of the history.
+    for (int i = 0; i < 10; ++i) {
+        sendMouse(graph, QEvent::MouseButtonPress, atPoint100, Qt::LeftButton);
+        sendMouse(graph, QEvent::MouseMove, to, Qt::LeftButton);
+        sendMouse(graph, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    QCOMPARE(graph.shownKeys().lower, 0.5);
+
+    // Never narrower than a few points.
+    sendWheel(graph, atPoint100, 40);
+    QVERIFY(std::abs(graph.shownKeys().span() - kFewestPointsShown) < 1e-6);
+
+    sendMouse(graph, QEvent::MouseButtonDblClick, atPoint100, Qt::LeftButton);
+    QVERIFY(!graph.isZoomed());
+    QCOMPARE(axisTicks(graph), drawnTicks);
+    QCOMPARE(graph.yAxis->range(), drawnValues);
+
+    sendWheel(graph, atPoint100, 2);
+    QVERIFY(graph.isZoomed());
+    graph.setFocus();
+    QTest::keyClick(&graph, Qt::Key_Home);
+    QVERIFY(!graph.isZoomed());
+    QCOMPARE(axisTicks(graph), drawnTicks);
+
+    // The keys zoom and pan too; a new drawing opens on the whole history.
+    QTest::keyClick(&graph, Qt::Key_Plus);
+    QTest::keyClick(&graph, Qt::Key_Left);
+    QVERIFY(graph.isZoomed());
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    QCOMPARE(graph.shownKeys(), wholeHistory(300));
+    QCOMPARE(axisTicks(graph), drawnTicks);
 }
 
 QTEST_MAIN(GraphTest)

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace qrx;
@@ -179,6 +180,27 @@ private slots:
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
+    }
+
+    // Both charts of the window zoom about the pointer and return to the drawing as opened.
+    void bothChartsZoomAndReturnOnDoubleClick() {
+        auto* chart = static_cast<Graph*>(m_window->chartWidget());
+        DataGrid* grid = m_window->statisticsGrid();
+        for (const int column : {-1, 3}) { // the net profit, then DailyProfit
+            if (column >= 0)
+                emit grid->view()->horizontalHeader()->sectionClicked(column);
+            QCOMPARE(chart->shownKeys(), wholeHistory(30));
+            const QPoint at(int(chart->xAxis->coordToPixel(10)),
+                            chart->axisRect()->rect().center().y());
+            QWheelEvent wheel(QPointF(at), chart->mapToGlobal(QPointF(at)), QPoint(),
+                              QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(chart, &wheel);
+            QVERIFY(chart->isZoomed());
+            QVERIFY(chart->toolTipAt(at).startsWith(QStringLiteral("23-Jul")));
+            QTest::mouseDClick(chart, Qt::LeftButton, {}, at);
+            QVERIFY(!chart->isZoomed());
+        }
     }
 
 private:

@@ -8,6 +8,8 @@
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
+#include "marketsession/SignalBoardModel.h"
 #include "shell/AboutBox.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -60,6 +63,7 @@ private slots:
     void downloadAboutAndHelp();
     void eachMarketWindowWithAnInstrumentAndAStatisticChart_data();
     void eachMarketWindowWithAnInstrumentAndAStatisticChart();
+    void signalBoardGroupedAndNot();
     void cleanupTestCase();
 
 private:
@@ -181,6 +185,21 @@ void ReadabilityTest::eachMarketWindowWithAnInstrumentAndAStatisticChart() {
     const int column = 3; // DailyProfit
     emit grid->view()->horizontalHeader()->sectionClicked(column);
     QCOMPARE(grid->markedColumn(), column);
+    problems += cutTexts(m_window.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+void ReadabilityTest::signalBoardGroupedAndNot() {
+    m_window->toolbar()->button(qrx::MainToolbar::kSignalBoardButton)->trigger();
+    auto* board = m_window->findChild<qrx::SignalBoardWindow*>(QStringLiteral("SignalBoard"));
+    QVERIFY(board && board->isVisible());
+    // Every board button on show, and the board's texts whole in either arrangement.
+    QVERIFY(m_window->toolbar()
+                ->widgetForAction(m_window->toolbar()->button(qrx::MainToolbar::kSignalBoardButton))
+                ->isVisible());
+    QStringList problems = cutTexts(m_window.get());
+    board->keepGroups()->setChecked(false);
+    board->view()->sortByColumn(qrx::SignalBoardModel::ToStopLossColumn, Qt::DescendingOrder);
     problems += cutTexts(m_window.get());
     QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
 }

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "market/MarketView.h"
+#include "market/SignalBoardWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
@@ -141,11 +143,12 @@ private slots:
                  }));
     }
 
-    void toolbarHoldsFourteenButtons() {
+    // The fourteen buttons as they are, then a separator and the signal board's button.
+    void toolbarHoldsFourteenButtonsThenTheBoard() {
         qrx::MainToolbar* bar = m_window->toolbar();
         QCOMPARE(bar->objectName(), QStringLiteral("Toolbar1"));
         QCOMPARE(m_window->toolBarArea(bar), Qt::BottomToolBarArea);
-        QCOMPARE(bar->actions().size(), 14);
+        QCOMPARE(bar->actions().size(), 16);
         const QStringList expected{
             "", "Down Load|Down Load Information",
             "", "Currency Networks|US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ",
@@ -153,8 +156,9 @@ private slots:
             "", "Stocks  NYSE|KO - MO - GE - IBM - XON - WMT",
             "", "Stocks Nasdaq|ORCL - COMS - CSCO - WCOM - INTC - MSFT",
             "", "Help Files|",
-            "", "EXIT Program|Exit Program"};
-        for (int index = 1; index <= 14; ++index) {
+            "", "EXIT Program|Exit Program",
+            "", "Signal Board|Signal Board (Ctrl+B)"};
+        for (int index = 1; index <= 16; ++index) {
             QAction* button = bar->button(index);
             QCOMPARE(bar->actions().at(index - 1), button);
             QCOMPARE(button->isSeparator(), index % 2 == 1);
@@ -182,7 +186,7 @@ private slots:
         QToolTip::hideText();
         // The designed height, or more where the captions need it.
         QVERIFY(bar->height() >= qRound(870 * bar->logicalDpiY() / 1440.0));
-        for (int b = 2; b <= 14; b += 2) {
+        for (int b = 2; b <= 16; b += 2) {
             QWidget* button = bar->widgetForAction(bar->button(b));
             QVERIFY(button->height() >= button->sizeHint().height());
         }
@@ -264,6 +268,58 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         menuItem(*m_window, "mnuORCL")->trigger();
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"10"});
+    }
+
+    void signalBoardFollowsTheOneChildRule() {
+        qrx::MainToolbar* bar = m_window->toolbar();
+        bar->button(qrx::MainToolbar::kSignalBoardButton)->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("SignalBoard"));
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+        QCOMPARE(m_window->navigator().activeChild()->parentWidget()->windowTitle(),
+                 QStringLiteral("Signal Board"));
+        // None of the six is the board's: all enabled, the board's own disabled.
+        QCOMPARE(disabledViewButtons(*m_window), QStringList());
+        QVERIFY(!bar->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+        // Any other navigation command closes the board and enables its button.
+        menuItem(*m_window, "mnuKO")->trigger();
+        QCOMPARE(activeName(*m_window), QStringLiteral("Nyse1"));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"8"});
+        QVERIFY(bar->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+
+        // Ctrl+B, from anywhere in the main window.
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        g_calls.clear();
+        QTest::keyClick(m_window.get(), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(activeName(*m_window), QStringLiteral("SignalBoard"));
+        QCOMPARE(g_calls, QStringList{"unload Nyse1"});
+        QCOMPARE(disabledViewButtons(*m_window), QStringList());
+
+        bar->button(12)->trigger();
+        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
+        QVERIFY(bar->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+    }
+
+    // Enter on a row runs that instrument's menu command: the board closes, its window
+    // opens with the instrument, and the buttons follow as after the menu item.
+    void enterOnTheBoardOpensTheInstrumentAsItsMenuItemDoes() {
+        m_window->navigator().openSignalBoard();
+        auto* board = qobject_cast<qrx::SignalBoardWindow*>(m_window->navigator().activeChild());
+        QVERIFY(board);
+        board->setCurrentInstrument(12);
+        g_calls.clear();
+        QTest::keyClick(board->view(), Qt::Key_Return);
+        QTRY_COMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(12));
+        QCOMPARE(g_calls.mid(g_calls.size() - 4),
+                 QStringList({"resetView", "bind 12", "plot", "signal"}));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
+        QVERIFY(m_window->toolbar()->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
     }
 
     void helpItemLeavesChildAndButtonsAlone() {

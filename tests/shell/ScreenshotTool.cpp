@@ -3,11 +3,15 @@
 //
 //   shell_screenshots FOLDER PREFIX   runs the start-up on FOLDER/QRX.ntw, grabbing the
 //                                     screen under each notice and after the start-up,
-//                                     then the download window, the about box and help.
+//                                     then the download window, the about box and help,
+//                                     a market window of each kind and the signal board.
 //   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
 
 #include "ModalCloser.h"
+#include "charts/Graph.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
+#include "marketsession/SignalBoardModel.h"
 #include "shell/AboutBox.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
@@ -17,8 +21,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <cstdio>
 
@@ -83,6 +89,22 @@ int main(int argc, char* argv[]) {
     for (const char* item : {"DEM", "SP500", "mnuIBM", "mnuMSFT"}) {
         window.findChild<QAction*>(QString::fromLatin1(item))->trigger();
         grab(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++shot).arg(QLatin1String(item)));
+    }
+    // The last one's chart zoomed in on its newest quarter.
+    if (auto* chart = window.findChild<qrx::Graph*>(QStringLiteral("Graph1"))) {
+        const qrx::KeyRange whole = chart->shownKeys();
+        chart->zoomAbout(whole.upper, 0.25);
+        grab(QStringLiteral("%1-%2-mnuMSFT-zoomed.png").arg(prefix).arg(++shot));
+    }
+    // The signal board, as its button opens it.
+    window.toolbar()->button(qrx::MainToolbar::kSignalBoardButton)->trigger();
+    grab(QStringLiteral("%1-%2-SignalBoard.png").arg(prefix).arg(++shot));
+    // Without the groups, sorted by the distance to the stop loss, scrolled to its last column.
+    if (auto* board = window.findChild<qrx::SignalBoardWindow*>(QStringLiteral("SignalBoard"))) {
+        board->keepGroups()->setChecked(false);
+        board->view()->sortByColumn(qrx::SignalBoardModel::ToStopLossColumn, Qt::DescendingOrder);
+        board->view()->scrollTo(board->model()->index(0, qrx::SignalBoardModel::NetProfitColumn));
+        grab(QStringLiteral("%1-%2-SignalBoardSorted.png").arg(prefix).arg(++shot));
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "core/TextFormats.h"
 
-#include <QRegularExpression>
 #include <array>
 #include <cmath>
 
@@ -39,12 +38,8 @@ const std::array<Column, 10> kColumns = {{{QStringLiteral("ID"), Align::Right},
 constexpr int kSignalColumn = 2;
 
 QString percentText(std::optional<double> percent, const QLocale& locale) {
-    if (!percent)
-        return kMissing;
-    const QString number = qrx::formatFixed(*percent, locale);
-    // A rise gets its sign too; one that rounds to nothing stays unsigned.
-    const bool rise = *percent > 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return (rise ? QStringLiteral("+") : QString()) + number + QLatin1Char('%');
+    const QString text = qrx::signedPercentText(percent, locale);
+    return text.isEmpty() ? kMissing : text;
 }
 
 QString noteText(const InstrumentReport& report) {
@@ -121,12 +116,6 @@ QString lineText(const QStringList& row, const std::array<int, 10>& widths, bool
 }
 
 } // namespace
-
-std::optional<double> distancePercent(double close, double level) {
-    if (close == 0)
-        return std::nullopt;
-    return (level - close) / std::fabs(close) * 100.0;
-}
 
 QString boardText(const std::vector<InstrumentReport>& reports, const QLocale& locale,
                   bool colour) {

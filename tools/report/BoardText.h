@@ -21,8 +21,6 @@ namespace qrxreport {
 /// follows each group.
 QString boardText(const std::vector<InstrumentReport>& reports, const QLocale& locale, bool colour);
 
-/// The signed distance from the close to a level in percent of the close, or nothing when
-/// the close is 0.
-std::optional<double> distancePercent(double close, double level);
+using qrx::distancePercent;
 
 } // namespace qrxreport

@@ -1,13 +1,6 @@
 #include "SignalReport.h"
 
-#include "core/TextFormats.h"
-#include "forecast/DataSource.h"
-#include "marketsession/MarketSession.h"
 #include "signals/SignalPanel.h"
-#include "signals/StopLevelRoutine.h"
-
-#include <cmath>
-#include <stdexcept>
 
 namespace qrxreport {
 
@@ -15,35 +8,6 @@ namespace {
 
 const QStringList kKeys = {"id",   "name",   "date",  "status", "colour", "signal",
                            "next", "period", "line0", "line1",  "line2",  "line3"};
-
-QString instrumentName(qrx::Recordset& names, qint16 id) {
-    names.seek(QStringLiteral("="), id);
-    if (names.noMatch() || !names.hasCurrentRow())
-        return QString();
-    const qrx::Value name = names.value(QStringLiteral("Name"));
-    return name.isNull() ? QString() : name.toText();
-}
-
-QString newestDateText(const qrx::DataSource& data1, const QLocale& locale) {
-    const qrx::Recordset* rows = data1.recordset();
-    if (!rows || !rows->hasCurrentRow())
-        return QString();
-    const qrx::Value date = rows->value(QStringLiteral("Date"));
-    if (date.kind() != qrx::Value::Kind::DateTime)
-        return QString();
-    return qrx::shortDateText(date.toDate(), locale);
-}
-
-/// The newest row's Close, when it is a finite number.
-std::optional<double> closeOf(const qrx::Recordset& newest) {
-    const qrx::Value close = newest.value(QStringLiteral("Close"));
-    if (!close.isNumeric())
-        return std::nullopt;
-    const double number = close.toDouble();
-    if (!std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
 
 QString colourText(const InstrumentReport& report) {
     if (report.outcome != qrx::SignalPanelOutcome::Shown)
@@ -66,36 +30,7 @@ QStringList fields(const InstrumentReport& report) {
 
 InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
                                   const QString& path, qint16 id, const QLocale& locale) {
-    const auto instrument = qrx::instrumentById(id);
-    if (!instrument)
-        throw std::invalid_argument("instrument id outside 1 to 24");
-
-    InstrumentReport report;
-    report.id = id;
-    report.window = instrument->window;
-    report.name = instrumentName(session->names(), id);
-
-    qrx::MarketSession market(session, path);
-    market.bindInstrumentData(id);
-    report.outcome = market.showSignalPanel(id, instrument->window, locale, report.panel);
-    report.newestDate = newestDateText(market.statisticsSource(), locale);
-    const qrx::Recordset* rows = market.statisticsSource().recordset();
-    if (report.outcome == qrx::SignalPanelOutcome::Shown) {
-        // The panel leaves Data1 on the newest row, whose Date, Close and Sign it read.
-        const QString sign = rows->value(QStringLiteral("Sign")).toText();
-        report.signal = qrx::signalDirection(sign);
-        report.close = closeOf(*rows);
-        report.levels = qrx::newestStopLevels(qrx::signLetter(sign), *session->database(), id,
-                                              instrument->window, locale);
-    } else if (rows && rows->hasCurrentRow()) {
-        report.close = closeOf(*rows);
-    }
-    if (rows) {
-        const std::vector<qrx::TrackRow> trackRows = qrx::trackRows(*rows->rows());
-        report.track = qrx::trackRecord(trackRows);
-    }
-    market.releaseInstrumentData();
-    return report;
+    return qrx::instrumentFigures(session, path, id, locale);
 }
 
 QString statusText(qrx::SignalPanelOutcome outcome) {

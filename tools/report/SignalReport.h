@@ -2,14 +2,11 @@
 
 // The signal report: for each instrument, the texts its market window shows in the
 // signal frame, the advice grid's caption, the stop-level frame and its four lines,
-// produced by the window's own signal panel routine against a text-collecting view,
-// with the levels behind those lines and the track record of the window's rows.
+// with the levels behind those lines and the track record of the window's rows
+// (qrx::instrumentFigures), written as blocks or tab-separated lines.
 
 #include "forecast/ForecastSession.h"
-#include "signals/SignalPanelRoutine.h"
-#include "signals/SignalPanelTextView.h"
-#include "signals/StopLevels.h"
-#include "signals/TrackRecord.h"
+#include "marketsession/InstrumentFigures.h"
 
 #include <QLocale>
 #include <QString>
@@ -19,27 +16,10 @@
 
 namespace qrxreport {
 
-struct InstrumentReport {
-    qint16 id = 0;
-    qrx::MarketKind window = qrx::MarketKind::Cur;
-    QString name;       ///< IDname's Name, empty when the id has no row or a Null name
-    QString newestDate; ///< the newest row's Date in the short date form, or empty
-    qrx::SignalPanelOutcome outcome = qrx::SignalPanelOutcome::NoStatisticsRow;
-    qrx::SignalPanelTextView panel;
-    /// The signal the window shows; nothing when it shows none (outcome not Shown).
-    std::optional<qrx::SignalDirection> signal;
-    std::optional<double> close; ///< the newest row's Close, when it is a number
-    /// The levels behind the stop lines the window writes (see qrx::newestStopLevels):
-    /// nothing when it writes none.
-    std::optional<qrx::StopLevels> levels;
-    /// The figures of the rows with a Date and a NetProfit; nothing when there are none.
-    std::optional<qrx::TrackRecord> track;
-};
+/// An instrument's figures; the report and the program's signal board share them.
+using InstrumentReport = qrx::InstrumentFigures;
 
-/// Binds instrument `id` (1 to 24) in a market session on the forecast session opened from
-/// `path`, as its market window does, runs the signal panel routine of the instrument's
-/// window and sums up the rows that the window's statistics source holds. Throws
-/// qrx::DbError when a query fails or a row can't be read (see qrx::trackRows).
+/// The figures of instrument `id` (1 to 24), as qrx::instrumentFigures reads them.
 InstrumentReport reportInstrument(const std::shared_ptr<const qrx::ForecastSession>& session,
                                   const QString& path, qint16 id, const QLocale& locale);
 
@@ -52,10 +32,7 @@ QString oneLineText(QString value);
 /// The display name: IDname's Name, or the catalogue's caption when it has none.
 QString displayName(const InstrumentReport& report);
 
-/// True when only the stop profit of `levels` is a level of the row (its line 0 alone).
-inline bool onlyStopProfit(const qrx::StopLevels& levels) {
-    return levels.lines.size() < 4;
-}
+using qrx::onlyStopProfit;
 
 /// One block per instrument: "key: value" lines in a fixed order (id, name, date, status,
 /// colour, signal, next, period, line0 to line3), a blank line after each block. A value

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QTableView;
+
+namespace qrx {
+
+class SignalBoardModel;
+
+/// The signal board ("Signal Board"): every instrument's signal and figures at a glance,
+/// one row per instrument (marketsession/SignalBoardModel), grouped by market window or
+/// not as the "Keep groups" box says. A header click sorts by that column, a second
+/// reverses it; from the keys, the grid menu (the Menu key) sorts by the current cell's
+/// column the same way. Enter or a double-click on a row asks for that instrument's market
+/// window (instrumentChosen); Ctrl+C or Copy in the grid menu copies the selected rows, or
+/// the current one, as tab-separated text.
+///
+/// A child window of the main window like the market windows: it maximises its sub-window
+/// when first shown and fills itself from the forecast session of appState() as it is made.
+class SignalBoardWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SignalBoardWindow(QWidget* parent = nullptr);
+    ~SignalBoardWindow() override;
+
+    /// Reads every instrument's figures again from the current forecast session of
+    /// appState() and shows them, keeping the sort, the grouping and the current
+    /// instrument. For a new forecast file switched in while the board is open.
+    void refill();
+
+    SignalBoardModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+    QCheckBox* keepGroups() const { return m_keepGroups; }
+    QMenu* menu() const { return m_menu; }
+
+    /// The instrument of the current row, or 0.
+    qint16 currentInstrument() const;
+    /// Makes an instrument's row the current one.
+    void setCurrentInstrument(qint16 id);
+    /// The header line and the selected rows (the current row when none is selected).
+    QString selectionText() const;
+    void copySelection() const;
+    /// As a click on the current cell's column header: sorts by it, or reverses its sort.
+    void sortByCurrentColumn();
+
+signals:
+    /// The user chose a row (Enter, double-click): open the instrument's market window.
+    void instrumentChosen(qint16 id);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applySpans();
+    void fitColumns();
+    void chooseRow(int row);
+    void popupMenuAtCurrentRow();
+
+    SignalBoardModel* m_model;
+    QTableView* m_view;
+    QCheckBox* m_keepGroups;
+    QMenu* m_menu;
+    QAction* m_sortAction;
+    bool m_loaded = false;
+};
+
+} // namespace qrx

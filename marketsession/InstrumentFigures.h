@@ -1,0 +1,80 @@
+#pragma once
+
+// The figures of one instrument that a trader following all the networks looks at: the
+// signal its market window shows, how long it has stood, the stop levels and how this
+// network's signals have fared. qrx-report prints them; the signal board shows them.
+// Both take them from here, so the two never disagree.
+
+#include "core/InstrumentCatalogue.h"
+#include "signals/SignalPanelRoutine.h"
+#include "signals/SignalPanelTextView.h"
+#include "signals/StopLevels.h"
+#include "signals/TrackRecord.h"
+
+#include <QLocale>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qrx {
+
+class ForecastSession;
+
+struct InstrumentFigures {
+    qint16 id = 0;
+    MarketKind window = MarketKind::Cur;
+    QString name;       ///< IDname's Name, empty when the id has no row or a Null name
+    QString newestDate; ///< the newest row's Date in the short date form, or empty
+    SignalPanelOutcome outcome = SignalPanelOutcome::NoStatisticsRow;
+    SignalPanelTextView panel;
+    /// The signal the window shows; nothing when it shows none (outcome not Shown).
+    std::optional<SignalDirection> signal;
+    std::optional<double> close; ///< the newest row's Close, when it is a number
+    /// The levels behind the stop lines the window writes (see newestStopLevels):
+    /// nothing when it writes none.
+    std::optional<StopLevels> levels;
+    /// The figures of the rows with a Date and a NetProfit; nothing when there are none.
+    std::optional<TrackRecord> track;
+    /// Those rows' NetProfit over the last kRecentMonths months before the newest row's
+    /// date (that day included), oldest first.
+    std::vector<double> recentNetProfit;
+};
+
+/// How far back recentNetProfit reaches.
+inline constexpr int kRecentMonths = 3;
+
+/// Binds instrument `id` (1 to 24) in a market session on `session` (opened from `path`),
+/// as its market window does, runs the signal panel routine of the instrument's window and
+/// sums up the rows that the window's statistics source holds. Throws DbError when a
+/// query fails or a row can't be read (see trackRows), std::invalid_argument for an id
+/// outside 1 to 24.
+InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>& session,
+                                    const QString& path, qint16 id, const QLocale& locale);
+
+/// True when only the stop profit of `levels` is a level of the row (its line 0 alone).
+inline bool onlyStopProfit(const StopLevels& levels) {
+    return levels.lines.size() < 4;
+}
+
+/// The stop-loss level, when the row has one (see onlyStopProfit).
+std::optional<double> stopLossLevel(const InstrumentFigures& figures);
+/// The stop-profit level, when the window writes stop lines.
+std::optional<double> stopProfitLevel(const InstrumentFigures& figures);
+
+/// The signed distance from the close to a level in percent of the close, or nothing when
+/// the close is 0.
+std::optional<double> distancePercent(double close, double level);
+
+/// The distance from the close to a level, when both are known.
+std::optional<double> distancePercent(std::optional<double> close, std::optional<double> level);
+
+/// A distance in percent with two decimals and its sign ("+0.61%", "-0.58%"; one that rounds
+/// to nothing stays unsigned), or an empty text when it is missing.
+QString signedPercentText(std::optional<double> percent, const QLocale& locale);
+
+/// The NetProfit of the rows dated within `months` months before the newest one (its date
+/// included), oldest first; rows given oldest first.
+std::vector<double> recentNetProfit(const std::vector<TrackRow>& rows, int months);
+
+} // namespace qrx
