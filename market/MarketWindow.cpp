@@ -21,6 +21,7 @@
 #include "widgets/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDrag>
@@ -257,11 +258,17 @@ void MarketWindow::setUpKeyboard() {
             buttons << widget;
     m_buttonRow = new ButtonRow(buttons, this);
     m_chart->setFocusPolicy(Qt::StrongFocus);
-    markFocus(m_chart);
     QList<QWidget*> order(buttons.begin(), buttons.end());
     order << m_statisticsGrid->view() << m_adviceGrid->view() << m_chart;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
+    // One mark for all four parts: the style's own is faint on the flat buttons and lost
+    // on a grid whose current row is always selected, and the chart has none.
+    for (QAbstractButton* button : buttons)
+        markFocus(button);
+    markFocus(m_statisticsGrid->view(), m_statisticsGrid);
+    markFocus(m_adviceGrid->view(), m_adviceGrid);
+    markFocus(m_chart);
 }
 
 // Load: the data sources address the forecast session (the session did that); nothing is
@@ -367,6 +374,9 @@ void MarketWindow::clickToolbarButton(int index) {
         return;
     }
     m_cycleRunning = true;
+    // The cycle hides the grids for a moment, and a hidden grid loses the focus: it comes
+    // back to where the user was (a key such as Ctrl+2 pressed in the statistics grid).
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     runToolbarCycle(index);
     while (m_waitingButton) {
         const int waiting = *m_waitingButton;
@@ -374,6 +384,8 @@ void MarketWindow::clickToolbarButton(int index) {
         runToolbarCycle(waiting);
     }
     m_cycleRunning = false;
+    if (focused && isAncestorOf(focused) && focused->isVisible() && !focused->hasFocus())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void MarketWindow::runToolbarCycle(int index) {

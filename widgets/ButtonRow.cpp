@@ -21,10 +21,17 @@ void ButtonRow::setCurrent(int place) {
     if (place < 0 || place >= m_buttons.size())
         return;
     m_current = place;
+    bool rowHasFocus = false;
     // Only the current button takes the focus from Tab; a mouse click never moves it.
-    for (int i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons.at(i))
-            m_buttons.at(i)->setFocusPolicy(i == place ? Qt::TabFocus : Qt::NoFocus);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        if (!m_buttons.at(i))
+            continue;
+        m_buttons.at(i)->setFocusPolicy(i == place ? Qt::TabFocus : Qt::NoFocus);
+        rowHasFocus = rowHasFocus || m_buttons.at(i)->hasFocus();
+    }
+    // A button made current by a shortcut takes the focus from another of the row.
+    if (rowHasFocus && m_buttons.at(place) && !m_buttons.at(place)->hasFocus())
+        m_buttons.at(place)->setFocus(Qt::OtherFocusReason);
 }
 
 bool ButtonRow::eventFilter(QObject* watched, QEvent* event) {

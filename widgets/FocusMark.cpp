@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusFrame>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,13 +12,14 @@ namespace {
 
 class FocusMark : public QObject {
 public:
-    explicit FocusMark(QWidget* widget) : QObject(widget), m_widget(widget) {
+    FocusMark(QWidget* widget, QWidget* control)
+        : QObject(widget), m_widget(widget), m_control(control) {
         widget->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_widget && event->type() == QEvent::FocusIn)
-            frame()->setWidget(m_widget);
+            frame()->setWidget(m_control);
         else if (watched == m_widget && event->type() == QEvent::FocusOut && m_frame)
             m_frame->setWidget(nullptr); // hides it
         return QObject::eventFilter(watched, event);
@@ -28,20 +30,26 @@ private:
         // Made on first use: beside the widget, in its parent, so that it can draw outside
         // the widget's own area; the parent deletes it.
         if (!m_frame) {
-            m_frame = new QFocusFrame(m_widget->parentWidget());
-            m_frame->setObjectName(m_widget->objectName() + QStringLiteral("FocusMark"));
+            m_frame = new QFocusFrame(m_control->parentWidget());
+            m_frame->setObjectName(m_control->objectName() + QStringLiteral("FocusMark"));
+            // In the desktop's colour of the focus and the selection, which stands out
+            // from the windows' greys and the advice grid's black.
+            QPalette palette = m_frame->palette();
+            palette.setColor(QPalette::WindowText, m_widget->palette().color(QPalette::Highlight));
+            m_frame->setPalette(palette);
         }
         return m_frame;
     }
 
     QWidget* m_widget;
+    QWidget* m_control;
     QPointer<QFocusFrame> m_frame;
 };
 
 } // namespace
 
-void markFocus(QWidget* widget) {
-    new FocusMark(widget);
+void markFocus(QWidget* widget, QWidget* around) {
+    new FocusMark(widget, around ? around : widget);
 }
 
 } // namespace qrx

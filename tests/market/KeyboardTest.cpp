@@ -353,19 +353,19 @@ void KeyboardTest::tabGoesThroughThePartsInOrder() {
     for (QWidget* next : order) {
         press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
+        // One visible focus mark, round the part with the focus (a grid's caption too).
+        QList<QFocusFrame*> marks;
+        for (QFocusFrame* mark : market->findChildren<QFocusFrame*>())
+            if (mark->isVisible())
+                marks << mark;
+        QCOMPARE(marks.size(), 1);
+        QWidget* part = qobject_cast<DataGrid*>(next->parentWidget()) ? next->parentWidget() : next;
+        QCOMPARE(marks.first()->widget(), part);
+        QVERIFY(marks.first()->geometry().contains(part->geometry()));
     }
-    // The chart paints no focus mark of its own: the style's focus frame goes round it.
-    press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), market->chartWidget());
-    auto* mark = market->findChild<QFocusFrame*>();
-    QVERIFY(mark);
-    QVERIFY(mark->isVisible());
-    QCOMPARE(mark->widget(), market->chartWidget());
-    QVERIFY(mark->geometry().contains(market->chartWidget()->geometry()));
-    press(Qt::Key_Tab);
-    QVERIFY(!mark->isVisible());
     // Enter in the statistics grid charts the current cell's column.
     press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), market->statisticsGrid()->view());
     press(Qt::Key_Right);
     press(Qt::Key_Return);
     QCOMPARE(market->state().selectedStatistic, QStringLiteral("Close"));
@@ -389,14 +389,23 @@ void KeyboardTest::ctrlNumberChoosesByTheButtonsPlace() {
         press(Qt::Key(Qt::Key_0 + place), Qt::ControlModifier);
         QCOMPARE(appState().currentInstrumentId, qint16(ids.at(place - 1)));
         QVERIFY(market->statisticsGrid()->isVisible());
-        // The button chosen is the row's stop of the Tab chain from now on.
-        QCOMPARE(market->buttonRow().current(),
-                 market->toolbar()->widgetForAction(market->toolbarButton(place)));
+        // The button chosen is the row's stop of the Tab chain from now on, and has the
+        // focus that another button of the row had.
+        QWidget* button = market->toolbar()->widgetForAction(market->toolbarButton(place));
+        QCOMPARE(market->buttonRow().current(), button);
+        QCOMPARE(QApplication::focusWidget(), button);
     }
-    // From anywhere in the window, the chart included.
-    market->chartWidget()->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_5, Qt::ControlModifier);
-    QCOMPARE(appState().currentInstrumentId, qint16(ids.at(4)));
+    // From anywhere in the window; the focus stays where it was, though the cycle hides
+    // the grids for a moment.
+    for (QWidget* part :
+         {market->chartWidget(), static_cast<QWidget*>(market->statisticsGrid()->view())}) {
+        part->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_5, Qt::ControlModifier);
+        QCOMPARE(appState().currentInstrumentId, qint16(ids.at(4)));
+        QCOMPARE(QApplication::focusWidget(), part);
+        press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(appState().currentInstrumentId, qint16(ids.at(1)));
+    }
 }
 
 void KeyboardTest::helpPageListsEveryKey() {
