@@ -8,6 +8,7 @@ namespace qrx {
 ButtonRow::ButtonRow(const QList<QAbstractButton*>& buttons, QObject* parent) : QObject(parent) {
     for (QAbstractButton* button : buttons) {
         m_buttons << button;
+        m_watched << button;
         button->installEventFilter(this);
     }
     setCurrent(0);
@@ -35,7 +36,9 @@ void ButtonRow::setCurrent(int place) {
 }
 
 bool ButtonRow::eventFilter(QObject* watched, QEvent* event) {
-    const auto place = static_cast<int>(m_buttons.indexOf(qobject_cast<QAbstractButton*>(watched)));
+    // Found as an object: a button that is being destroyed still sends events, and must
+    // not be taken for a button then.
+    const auto place = static_cast<int>(m_watched.indexOf(watched));
     if (place < 0)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn && place != m_current)

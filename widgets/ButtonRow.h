@@ -33,6 +33,7 @@ private:
     void focusButton(int place);
 
     QList<QPointer<QAbstractButton>> m_buttons;
+    QList<const QObject*> m_watched; ///< the same buttons, to know their events by
     int m_current = 0;
 };
 

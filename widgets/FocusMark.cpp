@@ -13,14 +13,15 @@ namespace {
 class FocusMark : public QObject {
 public:
     FocusMark(QWidget* widget, QWidget* control)
-        : QObject(widget), m_widget(widget), m_control(control) {
+        : QObject(widget), m_widget(widget), m_watched(widget), m_control(control) {
         widget->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_widget && event->type() == QEvent::FocusIn)
+        // Known as an object: a widget being destroyed still sends events (its focus out).
+        if (watched == m_watched && event->type() == QEvent::FocusIn)
             frame()->setWidget(m_control);
-        else if (watched == m_widget && event->type() == QEvent::FocusOut && m_frame)
+        else if (watched == m_watched && event->type() == QEvent::FocusOut && m_frame)
             m_frame->setWidget(nullptr); // hides it
         return QObject::eventFilter(watched, event);
     }
@@ -42,6 +43,7 @@ private:
     }
 
     QWidget* m_widget;
+    const QObject* m_watched;
     QWidget* m_control;
     QPointer<QFocusFrame> m_frame;
 };
