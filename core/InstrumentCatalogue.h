@@ -17,6 +17,7 @@ struct Instrument {
     MarketKind window;    ///< the market window that shows it
     const char* menuName; ///< object name of the main menu item
     const char* menuCaption;
+    char menuAccessKey;     ///< the menu item's access key: the first such letter of its caption
     int toolbarButton;      ///< 1-based button of the market window's own toolbar
     const char* toolbarTip; ///< that button's tooltip
     int toolbarPicture;     ///< picture number of that button
@@ -38,6 +39,7 @@ std::optional<Instrument> toolbarInstrument(MarketKind window, int button);
 struct GroupMenu {
     const char* name;
     const char* caption;
+    char accessKey; ///< with Alt it opens the menu: the first such letter of the caption
 };
 GroupMenu groupMenu(MarketKind window);
 /// The main toolbar's view button of a market window: 4, 6, 8 or 10.

@@ -94,6 +94,8 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setWordWrap(false);
+    // Tab leaves the grid for the window's next control; the arrows move between cells.
+    m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->hide(); // no record selectors
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

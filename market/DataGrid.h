@@ -25,7 +25,8 @@ class MarkedHeader;
 /// Selected rows copy to the clipboard (Ctrl+C, or Copy in the grid menu, which the Menu key
 /// and Shift+F10 open as well). A column is never narrower than its widest cell or header;
 /// a cell cut off by the view's edge shows its whole text as a tooltip. With headers shown,
-/// Enter or Space on the current cell chooses its column as a header click does.
+/// Enter or Space on the current cell chooses its column as a header click does. Tab leaves
+/// the grid.
 class DataGrid : public QFrame {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 #include "market/MarketSignalPanelView.h"
 #include "marketsession/GridLayouts.h"
 #include "marketsession/MarketSession.h"
+#include "widgets/ButtonRow.h"
+#include "widgets/FocusMark.h"
 #include "widgets/LegacyFonts.h"
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
@@ -19,10 +21,12 @@
 #include "widgets/Twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDrag>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -91,6 +95,7 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
     setWindowTitle(m_traits.caption);
     registerLegacyFontSubstitutes();
     buildControls();
+    setUpKeyboard();
 
     // The chart mark goes on the column charted now; any other drawing takes it away.
     connect(m_chart, &Graph::shownChanged, this, [this] {
@@ -227,7 +232,12 @@ void MarketWindow::buildToolbar() {
             m_images->icon(instrument ? instrument->toolbarPicture : index), QString());
         button->setObjectName(QStringLiteral("Button%1").arg(index));
         button->setToolTip(instrument ? QString::fromLatin1(instrument->toolbarTip) : QString());
-        connect(button, &QAction::triggered, this, [this, index] { clickToolbarButton(index); });
+        // Ctrl and the button's place choose its instrument, as a click on it does.
+        button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + index)));
+        connect(button, &QAction::triggered, this, [this, index] {
+            m_buttonRow->setCurrent(index - 1);
+            clickToolbarButton(index);
+        });
         m_buttons[index - 1] = button;
         if (QWidget* widget = m_toolbar->widgetForAction(button)) {
             // The buttons carry pictures only: their instrument is what a screen reader says.
@@ -236,6 +246,29 @@ void MarketWindow::buildToolbar() {
             widget->installEventFilter(this);
         }
     }
+}
+
+// Tab goes from the instrument buttons to the statistics grid, where a statistic is chosen
+// for the chart, then to the advice and to the chart; hidden grids are passed over. Of the
+// buttons only the row's current one is a stop.
+void MarketWindow::setUpKeyboard() {
+    QList<QAbstractButton*> buttons;
+    for (QAction* button : m_buttons)
+        if (auto* widget = qobject_cast<QAbstractButton*>(m_toolbar->widgetForAction(button)))
+            buttons << widget;
+    m_buttonRow = new ButtonRow(buttons, this);
+    m_chart->setFocusPolicy(Qt::StrongFocus);
+    QList<QWidget*> order(buttons.begin(), buttons.end());
+    order << m_statisticsGrid->view() << m_adviceGrid->view() << m_chart;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    // One mark for all four parts: the style's own is faint on the flat buttons and lost
+    // on a grid whose current row is always selected, and the chart has none.
+    for (QAbstractButton* button : buttons)
+        markFocus(button);
+    markFocus(m_statisticsGrid->view(), m_statisticsGrid);
+    markFocus(m_adviceGrid->view(), m_adviceGrid);
+    markFocus(m_chart);
 }
 
 // Load: the data sources address the forecast session (the session did that); nothing is
@@ -263,6 +296,8 @@ void MarketWindow::showEvent(QShowEvent* event) {
         showMaximized();
     }
     sizeOuterPanel();
+    // The keys work at once: the focus starts on the instrument buttons.
+    m_buttonRow->current()->setFocus(Qt::OtherFocusReason);
 }
 
 MarketWindowState& MarketWindow::state() {
@@ -339,6 +374,9 @@ void MarketWindow::clickToolbarButton(int index) {
         return;
     }
     m_cycleRunning = true;
+    // The cycle hides the grids for a moment, and a hidden grid loses the focus: it comes
+    // back to where the user was (a key such as Ctrl+2 pressed in the statistics grid).
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     runToolbarCycle(index);
     while (m_waitingButton) {
         const int waiting = *m_waitingButton;
@@ -346,6 +384,8 @@ void MarketWindow::clickToolbarButton(int index) {
         runToolbarCycle(waiting);
     }
     m_cycleRunning = false;
+    if (focused && isAncestorOf(focused) && focused->isVisible() && !focused->hasFocus())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void MarketWindow::runToolbarCycle(int index) {

@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace qrx {
 
+class ButtonRow;
 class ChartControl;
 class DataGrid;
 class DataSource;
@@ -30,6 +31,10 @@ class MarketSession;
 /// cycle: ResetView, the instrument id, BindInstrumentData, PlotNetProfit, ShowSignalPanel.
 /// Its data side (the data sources, the state, the routines that read them) is its
 /// MarketSession, on the forecast session and file of appState().
+///
+/// From the keyboard: Tab goes through the instrument buttons (one stop, the arrows move
+/// between them, Space or Enter presses one), the statistics grid, the advice grid and
+/// the chart; Ctrl+1 to Ctrl+6 press the button of that place.
 ///
 /// The stop-level panels are `Panel3D8_0` to `Panel3D8_3`, each also carrying its index
 /// in the dynamic property "index".
@@ -67,6 +72,8 @@ public:
     QWidget* chartWidget() const;
     QToolBar* toolbar() const { return m_toolbar; }
     QAction* toolbarButton(int index) const;
+    /// The instrument buttons as one stop of the Tab chain.
+    ButtonRow& buttonRow() const { return *m_buttonRow; }
     QGroupBox* signalFrame() const { return m_signalFrame; }
     QGroupBox* stopLevelFrame() const { return m_stopLevelFrame; }
     QLabel* stopLevelPanel(int index) const { return m_stopLevelPanels.at(index); }
@@ -89,6 +96,7 @@ protected:
 private:
     void buildControls();
     void buildToolbar();
+    void setUpKeyboard();
     void loadWindow();
     void sizeOuterPanel();
     void runToolbarCycle(int index);
@@ -101,6 +109,7 @@ private:
     QFrame* m_outerPanel = nullptr;
     QToolBar* m_toolbar = nullptr;
     std::array<QAction*, 6> m_buttons{};
+    ButtonRow* m_buttonRow = nullptr;
     QFrame* m_chartPanel = nullptr;
     Graph* m_chart = nullptr;
     QGroupBox* m_signalFrame = nullptr;

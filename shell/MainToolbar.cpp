@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -18,18 +19,21 @@ struct ButtonText {
     const char* caption;
     const char* toolTip; ///< nullptr: the button shows no tooltip
     int picture;
+    const char* shortcut; ///< in QKeySequence's portable text
 };
 
-// The tooltips keep their double and trailing blanks.
+// The tooltips keep their double and trailing blanks. A view button's shortcut is Ctrl+Shift
+// and the access key of the menu of the same view; help and exit take the desktop's keys.
 constexpr std::array<ButtonText, 8> kButtons{{
-    {2, "Down Load", "Down Load Information", 3},
-    {4, "Currency Networks", "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ", 1},
-    {6, "Index Networks", "S&P500  DAX  FTSE100  NZ40  AEX  ALLORD.", 1},
-    {8, "Stocks  NYSE", "KO - MO - GE - IBM - XON - WMT", 1},
-    {10, "Stocks Nasdaq", "ORCL - COMS - CSCO - WCOM - INTC - MSFT", 1},
-    {12, "Help Files", nullptr, 4},
-    {14, "EXIT Program", "Exit Program", 5},
-    {16, "Signal Board", "Signal Board (Ctrl+B)", 2},
+    {2, "Down Load", "Down Load Information", 3, "Ctrl+Shift+D"},
+    {4, "Currency Networks", "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ", 1,
+     "Ctrl+Shift+C"},
+    {6, "Index Networks", "S&P500  DAX  FTSE100  NZ40  AEX  ALLORD.", 1, "Ctrl+Shift+I"},
+    {8, "Stocks  NYSE", "KO - MO - GE - IBM - XON - WMT", 1, "Ctrl+Shift+N"},
+    {10, "Stocks Nasdaq", "ORCL - COMS - CSCO - WCOM - INTC - MSFT", 1, "Ctrl+Shift+A"},
+    {12, "Help Files", nullptr, 4, "F1"},
+    {14, "EXIT Program", "Exit Program", 5, "Ctrl+Q"},
+    {16, "Signal Board", "Signal Board (Ctrl+B)", 2, "Ctrl+B"},
 }};
 
 constexpr int kToolbarHeightTwips = 870;
@@ -72,12 +76,12 @@ MainToolbar::MainToolbar(const ImageList& images, QWidget* parent) : QToolBar(pa
         action->setIcon(images.icon(text.picture));
         if (text.toolTip)
             action->setToolTip(QString::fromUtf8(text.toolTip));
+        // The button's own action: its shortcut runs what a click runs, and nothing while
+        // the button is disabled.
+        action->setShortcut(QKeySequence(QLatin1String(text.shortcut), QKeySequence::PortableText));
         const int index = text.index;
         connect(action, &QAction::triggered, this, [this, index] { emit buttonClicked(index); });
     }
-    QAction* board = button(kSignalBoardButton);
-    board->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    board->setShortcutContext(Qt::WindowShortcut);
     for (QAction* action : m_buttons)
         addAction(action);
     for (const auto& text : kButtons) {

@@ -8,6 +8,7 @@
 #include "shell/MainToolbar.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
+#include "widgets/AccessKeys.h"
 #include "widgets/FirstPaint.h"
 #include "widgets/Pictures.h"
 #include "widgets/ScreenPlacement.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace qrx {
 
@@ -27,17 +29,20 @@ constexpr int kDesignTop = 930;
 constexpr int kDesignWidth = 11880;
 constexpr int kDesignHeight = 6495;
 
-QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
-    // A caption's "&" is shown as itself, never taken as a mnemonic.
-    QAction* action =
-        menu->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+// A caption's own "&" shows as itself; the access key only adds a mark.
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, char accessKey) {
+    QAction* action = menu->addAction(textWithAccessKey(caption, QLatin1Char(accessKey)));
     action->setObjectName(QLatin1String(name));
     return action;
 }
 
-QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption, char accessKey) {
+    const QString shown = QString::fromUtf8(caption);
+    QMenu* menu = bar->addMenu(textWithAccessKey(shown, QLatin1Char(accessKey)));
     menu->setObjectName(QLatin1String(name));
+    // The open menu has no name of its own otherwise; the bar's entry and the items take
+    // theirs from the text without its mark.
+    menu->setAccessibleName(shown);
     return menu;
 }
 
@@ -76,18 +81,19 @@ void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MenuBar"));
 
-    QMenu* download = addMenu(bar, "DownL", "Download");
-    connect(addItem(download, "Web", QStringLiteral("QUORAX Website")), &QAction::triggered,
+    QMenu* download = addMenu(bar, "DownL", "Download", 'D');
+    connect(addItem(download, "Web", QStringLiteral("QUORAX Website"), 'W'), &QAction::triggered,
             m_navigator, &Navigator::openDownloadFromMenu);
 
     for (MarketKind kind :
          {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
         const GroupMenu group = groupMenu(kind);
-        QMenu* menu = addMenu(bar, group.name, group.caption);
+        QMenu* menu = addMenu(bar, group.name, group.caption, group.accessKey);
         const auto button = static_cast<qint16>(groupButton(kind));
         for (const Instrument& instrument : menuInstruments(kind)) {
             QAction* item =
-                addItem(menu, instrument.menuName, QString::fromUtf8(instrument.menuCaption));
+                addItem(menu, instrument.menuName, QString::fromUtf8(instrument.menuCaption),
+                        instrument.menuAccessKey);
             const qint16 id = instrument.id;
             connect(item, &QAction::triggered, m_navigator, [this, kind, button, id] {
                 m_navigator->openInstrumentWindow(kind, button, id);
@@ -95,11 +101,17 @@ void MainWindow::buildMenus() {
         }
     }
 
-    QMenu* help = addMenu(bar, "Help", "Help");
-    connect(addItem(help, "QRXHELP", QStringLiteral("QUORAX Helpfile Contents")),
+    QMenu* help = addMenu(bar, "Help", "Help", 'H');
+    connect(addItem(help, "QRXHELP", QStringLiteral("QUORAX Helpfile Contents"), 'H'),
             &QAction::triggered, m_navigator, &Navigator::openHelpFile);
-    connect(addItem(help, "About", QStringLiteral("About")), &QAction::triggered, this,
+    connect(addItem(help, "About", QStringLiteral("About"), 'A'), &QAction::triggered, this,
             &MainWindow::showAbout);
+
+    // F10 opens the first menu, as in GNOME and KDE programs; the arrows go on from there.
+    auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    openMenus->setObjectName(QStringLiteral("OpenMenusKey"));
+    connect(openMenus, &QShortcut::activated, bar,
+            [bar] { bar->setActiveAction(bar->actions().value(0)); });
 }
 
 bool MainWindow::load(const QString& executableFolder) {

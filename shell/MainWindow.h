@@ -15,7 +15,8 @@ class MainToolbar;
 class Navigator;
 
 /// The main window `MAIN`: a frame for one child window at a time, with the menu bar
-/// and the toolbar `Toolbar1` along its bottom edge.
+/// and the toolbar `Toolbar1` along its bottom edge. Each menu and menu item has an access
+/// key; F10 opens the first menu.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include "shell/StartUpWindow.h"
 #include "widgets/LegacyFonts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -116,14 +117,22 @@ private slots:
     }
 
     void menuBarHoldsSixMenusInOrder() {
+        // By their accessible names: the captions as they show, without the access keys'
+        // marks. The bar's entry and the open menu are named alike.
         QStringList menus;
-        for (QAction* action : m_window->menuBar()->actions()) {
-            QMenu* menu = action->menu();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(m_window->menuBar());
+        QCOMPARE(bar->childCount(), m_window->menuBar()->actions().size());
+        for (int m = 0; m < bar->childCount(); ++m) {
+            QMenu* menu = m_window->menuBar()->actions().at(m)->menu();
+            QAccessibleInterface* open = QAccessible::queryAccessibleInterface(menu);
+            const QString name = bar->child(m)->text(QAccessible::Name);
+            QCOMPARE(open->text(QAccessible::Name), name);
             QStringList items;
-            for (QAction* item : menu->actions())
-                items << item->objectName() + QLatin1Char('=') +
-                             item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-            menus << menu->objectName() + QLatin1Char('=') + menu->title() + QLatin1Char(':') +
+            QCOMPARE(open->childCount(), menu->actions().size());
+            for (int i = 0; i < open->childCount(); ++i)
+                items << menu->actions().at(i)->objectName() + QLatin1Char('=') +
+                             open->child(i)->text(QAccessible::Name);
+            menus << menu->objectName() + QLatin1Char('=') + name + QLatin1Char(':') +
                          items.join(QLatin1Char(','));
             for (QAction* item : menu->actions())
                 QVERIFY(item->shortcut().isEmpty());
