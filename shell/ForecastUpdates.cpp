@@ -109,8 +109,8 @@ void ForecastUpdates::switchTo(const ForecastReading& reading, qint16 ageDays) {
 }
 
 QString ForecastUpdates::stillShowing() const {
-    return QStringLiteral("QUORAX still shows \"%1\" of %2.")
-        .arg(appState().forecastFile, shortDate(m_newestInUse));
+    return QStringLiteral("QUORAX still shows the forecast of %1 read before from \"%2\".")
+        .arg(shortDate(m_newestInUse), appState().forecastFile);
 }
 
 void ForecastUpdates::tell(const QString& message) const {

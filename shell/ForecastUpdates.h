@@ -39,6 +39,8 @@ public:
     /// when it can't be watched (the program then keeps its file, as it always did).
     bool start();
     const ForecastWatcher& watcher() const { return m_watcher; }
+    /// True while a file read whole waits for the program to be idle to be judged.
+    bool switchWaiting() const { return m_waiting.has_value(); }
 
 signals:
     /// Every view now shows `file`, whose newest forecast is of `newestDate`:
