@@ -93,8 +93,8 @@ void ForecastUpdates::takeWhenIdle() {
 }
 
 void ForecastUpdates::refuse(const ForecastReading& reading, const QString& why) {
-    Q_UNUSED(reading);
     tell(why + QLatin1Char(' ') + stillShowing());
+    emit forecastRefused(reading.path, why);
 }
 
 void ForecastUpdates::switchTo(const ForecastReading& reading, qint16 ageDays) {

@@ -46,6 +46,9 @@ signals:
     /// Every view now shows `file`, whose newest forecast is of `newestDate`:
     /// appState().session and appState().forecastFile are its.
     void forecastSwitched(const QString& file, const QDate& newestDate);
+    /// A file that replaced the one in use can't be shown, for the reason given (which
+    /// names it); every view stays on the file it shows.
+    void forecastRefused(const QString& file, const QString& why);
 
 private:
     void take(const ForecastReading& reading);

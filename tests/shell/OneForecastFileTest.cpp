@@ -260,8 +260,9 @@ private slots:
         QTest::newRow("renamed into place")
             << "cp %2 %1.part && mv %1.part %1" << int(Other) << true << QStringList()
             << "QUORAX shows the forecast file";
-        QTest::newRow("written in steps")
-            << "head -c 5000 %2 > %1; sleep 0.3; tail -c +5001 %2 >> %1" << int(Other) << true
+        // With a pause shorter than the program waits for a file to stop changing.
+        QTest::newRow("written in two steps")
+            << "head -c 5000 %2 > %1; sleep 0.03; tail -c +5001 %2 >> %1" << int(Other) << true
             << QStringList() << "QUORAX shows the forecast file";
         QTest::newRow("damaged") << "cp %2 %1" << int(Damaged) << false << QStringList()
                                  << "is not a Jet database";
@@ -318,8 +319,17 @@ private slots:
         ModalCloser closer;
         QSignalSpy switched(&program.window->forecastUpdates(),
                             &qrx::ForecastUpdates::forecastSwitched);
-        runWriter(writer.arg(quotedPath(path), quotedPath(next)));
-        QTRY_VERIFY_WITH_TIMEOUT(!program.window->forecastMessage().isEmpty(), 30000);
+        QSignalSpy refused(&program.window->forecastUpdates(),
+                           &qrx::ForecastUpdates::forecastRefused);
+        // The writer runs while the program goes on with its events, as it would.
+        QProcess process;
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), writer.arg(quotedPath(path), quotedPath(next))});
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning &&
+                                     switched.count() + refused.count() > 0,
+                                 30000);
+        QCOMPARE(process.exitCode(), 0);
+        QTest::qWait(300); // no second outcome follows
 
         const QString shown = program.window->forecastMessage();
         QVERIFY2(shown.contains(message), qPrintable(shown));
@@ -334,6 +344,7 @@ private slots:
             QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
             return;
         }
+        QCOMPARE(refused.count(), 0);
         QCOMPARE(switched.count(), 1);
         const QDate newest = replacement == 0 ? kToday.addDays(-1) : kToday.addDays(-3);
         QCOMPARE(switched.at(0).at(0).toString(), path);
