@@ -59,11 +59,11 @@ struct Database::Impl {
 
     /// Reads the tables named from the held bytes into a store of their own. Touches
     /// nothing of the database, so that it may run in any thread.
-    static std::unique_ptr<ColumnStore> readTables(const QString& path,
-                                                   const std::shared_ptr<const FileImage>& image,
-                                                   const ReadRequest& request) {
+    static std::unique_ptr<ColumnStore>
+    readTables(QString path, std::shared_ptr<const FileImage> image, ReadRequest request) {
         ColumnStoreBuilder builder(path);
         readJetImage(*image, request, builder);
+        image.reset(); // in a reading of its own, the copy's last holder: freed now
         return builder.take();
     }
 
@@ -77,7 +77,9 @@ struct Database::Impl {
     void startReadingRest() {
         if (unread.empty() || !image || rest.valid())
             return;
-        rest = std::async(std::launch::async, &Impl::readTables, path, image, unreadRequest());
+        // The copy goes with the reading, so that it is freed as soon as that ends.
+        rest = std::async(std::launch::async, &Impl::readTables, path, std::move(image),
+                          unreadRequest());
     }
 
     /// Reads every table not read yet, from the bytes held since the opening; waits for
@@ -85,7 +87,7 @@ struct Database::Impl {
     void readUnread() {
         if (unread.empty())
             return;
-        if (!image)
+        if (!image && !rest.valid())
             throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
                                          "described but never read.")
                               .arg(quoted(path), quoted(unread.front().name)));

@@ -36,12 +36,13 @@ QString findForecastFile(const ForecastPlaces& places);
 /// The file in the application folder alone.
 QString findForecastFile(const QString& appFolder);
 
-/// The forecast file held open for the whole run: the database handle, the statistics and
+/// The forecast file held open for the run: the database handle, the statistics and
 /// advice rows as dynasets, the names table with "IDIDX" as its current index, and the
 /// version table. Opening reads only what the start-up needs (the names, the version and
 /// the newest forecast date); the statistics and advice are read, from the file's bytes as
-/// they were at the opening, when first used (readAll). Nothing closes it; it ends with
-/// the program. UI-free.
+/// they were at the opening, in the background (startReadingRest) or when first used
+/// (readAll). Nothing closes it; it ends with the program, or with the last view that
+/// reads it once a newer file has replaced it (openWhole). UI-free.
 class ForecastSession {
 public:
     /// Opens the file: reads the names and version tables and the newest date of the
