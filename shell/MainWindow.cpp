@@ -133,10 +133,14 @@ void MainWindow::showForecastMessage(const QString& message) {
         m_forecastMessage = new QLabel(this);
         m_forecastMessage->setObjectName(QStringLiteral("ForecastMessage"));
         m_forecastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long message is cut at the window's edge (its whole text in the tooltip),
+        // never a reason for the window to grow beyond the screen.
+        m_forecastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->setObjectName(QStringLiteral("StatusBar"));
         statusBar()->addWidget(m_forecastMessage, 1);
     }
     m_forecastMessage->setText(message);
+    m_forecastMessage->setToolTip(message);
     m_forecastMessage->setAccessibleName(message);
 }
 

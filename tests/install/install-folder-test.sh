@@ -67,6 +67,9 @@ chmod 755 "$top"
 as_user=()
 if [[ $(id -u) == 0 ]]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    # Under the sanitizers: LeakSanitizer can't trace a process whose user was changed;
+    # the runs as root above keep their leak checks.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fi
 home="$top/home"
 mkdir -p "$home/.local/share/quorax" "$home/xdg/quorax" "$home/Downloads"
@@ -80,7 +83,7 @@ check_as_user() { # WANT_FILE ENV... -- ARGS...
     while [[ $1 != -- ]]; do environment+=("$1"); shift; done
     shift
     set +e
-    out=$(cd "$home" && env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    out=$(cd "$home" && env -u XDG_DATA_HOME HOME="$home" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
           QRX_STARTUP_CHECK=1 "${environment[@]}" timeout 60 "${as_user[@]}" "$prefix/quorax" "$@" \
           2>"$top/err" | head -1)
     set -e

@@ -41,6 +41,9 @@ chmod 755 "$top"
 as_user=()
 if [[ $(id -u) == 0 ]]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    # Under the sanitizers: LeakSanitizer can't trace a process whose user was changed;
+    # the runs as root above keep their leak checks.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fi
 home="$top/home"
 mkdir -p "$home/.local/share/quorax" "$home/Downloads"
@@ -50,7 +53,7 @@ chmod -R a+rwX "$home"
 for args in "" "$home/Downloads/QRX.ntw"; do
     want=${args:-$home/.local/share/quorax/QRX.ntw}
     set +e
-    out=$(env -i PATH="$PATH" HOME="$home" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    out=$(env -u XDG_DATA_HOME HOME="$home" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
           QRX_STARTUP_CHECK=1 timeout 60 "${as_user[@]}" "$top/root/opt/quorax/quorax" $args \
           2>"$top/err" | head -1)
     set -e
