@@ -156,6 +156,10 @@ void ForecastWatcher::finishReading(const ForecastReading& reading) {
     m_reading.wait();
     m_reading = {};
     m_path = reading.path;
+    // The version read may be newer than the one seen before the reading: the copy waits
+    // for the file to stop changing.
+    if (reading.session)
+        m_seen = reading.session->database()->fileVersion();
     emit forecastRead(reading);
     if (m_noticeWhileReading)
         m_settle.start();
