@@ -12,8 +12,8 @@ namespace qrx {
 /// whoever installs it: with QRX_STARTUP_CHECK=1 in the environment the program starts as
 /// usual, closes each notice as soon as it opens (naming it on standard error, as
 /// "notice: <name>"), and once started prints the forecast file and the help file it
-/// uses, then ends instead of waiting for the user. The program itself takes no command
-/// line, so the check is asked for through the environment.
+/// uses, then ends instead of waiting for the user. The check is asked for through the
+/// environment, so that the command line stays the user's (a forecast file to read).
 bool startUpCheckRequested();
 
 /// Closes each modal window the start-up opens and waits on, as if the user had pressed

@@ -1,4 +1,5 @@
 #include "app/StartUpCheck.h"
+#include "core/AppState.h"
 #include "market/MarketWindowFactory.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
@@ -9,7 +10,9 @@
 #include "widgets/Pictures.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[]) {
@@ -17,10 +20,16 @@ int main(int argc, char* argv[]) {
     // read the forecast file while Qt starts and the windows are made.
     const QString executableFolder =
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    // One argument: a forecast file to read where the program's folder has none
+    // (`quorax ~/Downloads/QRX.ntw`, or "Open with QUORAX" in a file manager).
+    if (argc > 1)
+        qrx::appState().commandLineFile = QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath();
+    if (argc > 2)
+        std::fprintf(stderr, "quorax: only the first file named is read: %s\n", argv[1]);
     qrx::ForecastStartUp::startReadingAhead(executableFolder);
     qrx::FontSetUpAhead fontSetUp;
 
-    // The program takes no command line: only the program's own name reaches Qt.
+    // Only the program's own name reaches Qt: no argument is taken for one of Qt's.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     fontSetUp.wait();

@@ -44,6 +44,7 @@ inline void openBenchSession(const QString& file) {
     appState().appFolder = QFileInfo(file).absolutePath() + u'/';
     appState().forecastFile = file;
     appState().session = ForecastSession::open(file);
+    appState().session->startReadingRest(); // as the start-up does
 }
 
 /// The four market windows, shown at a fixed size and painted once.

@@ -18,12 +18,15 @@ struct AppState {
     qint16 currentInstrumentId = 0;
     /// Whole days from the newest forecast date to today, set by the date check.
     qint16 forecastAgeDays = 0;
-    /// The forecast file of the run, resolved once by the start-up; `session` holds it.
+    /// The file named on the program's command line, if any (absolute).
+    QString commandLineFile;
+    /// The forecast file in use, resolved by the start-up and replaced when a newer file
+    /// replaces it while the program runs; `session` holds it.
     QString forecastFile;
     /// The forecast file's opening, started by the program before its windows are made,
     /// so that the reading process reads while they are; the start-up takes it over.
     std::shared_ptr<DatabaseOpening> forecastOpening;
-    /// The forecast file held open from the start-up to the end of the run.
+    /// The forecast file held open from the start-up on, until a newer one replaces it.
     std::shared_ptr<ForecastSession> session;
 };
 

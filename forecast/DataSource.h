@@ -17,7 +17,7 @@ public:
     ~DataSource() override;
 
     /// The open database that refresh queries: the forecast session's, so that every read
-    /// of a window comes from the one file the start-up opened and checked.
+    /// of a window comes from the one checked file the window follows.
     void setDatabase(std::shared_ptr<const Database> database);
     std::shared_ptr<const Database> database() const { return m_database; }
     void setRecordSource(const QString& jetSql);

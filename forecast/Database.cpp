@@ -13,11 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <mutex>
+#include <future>
 
 namespace qrx {
-
-namespace {} // namespace
 
 namespace {
 
@@ -51,24 +49,50 @@ struct Database::Impl {
     QStringList tableOrder;                 ///< every table's name, in catalog order
     std::vector<JetSnapshot::Table> unread; ///< tables described, their rows not read yet
     std::shared_ptr<const FileImage> image; ///< the file's bytes while a table is unread
+    FileVersion version; ///< of the file whose bytes were read, when they were held
     std::vector<std::pair<ColumnName, Value>> greatest; ///< found as the file was opened
     std::unique_ptr<SqliteStore> sql; ///< reads the store in place; made for the first query
     std::vector<std::pair<const StoredTable*, std::shared_ptr<const TableRows>>> tableRows;
 
-    /// Reads every table not read yet, from the bytes held since the opening.
-    void readUnread() {
-        if (unread.empty())
-            return;
-        if (!image)
-            throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
-                                         "described but never read.")
-                              .arg(quoted(path), quoted(unread.front().name)));
+    /// The tables not read yet, being read in a thread of their own (startReadingRest).
+    std::future<std::unique_ptr<ColumnStore>> rest;
+
+    /// Reads the tables named from the held bytes into a store of their own. Touches
+    /// nothing of the database, so that it may run in any thread.
+    static std::unique_ptr<ColumnStore>
+    readTables(QString path, std::shared_ptr<const FileImage> image, ReadRequest request) {
+        ColumnStoreBuilder builder(path);
+        readJetImage(*image, request, builder);
+        image.reset(); // in a reading of its own, the copy's last holder: freed now
+        return builder.take();
+    }
+
+    ReadRequest unreadRequest() const {
         ReadRequest request;
         for (const auto& header : unread)
             request.tables << header.name;
-        ColumnStoreBuilder builder(path);
-        readJetImage(*image, request, builder);
-        std::unique_ptr<ColumnStore> more = builder.take();
+        return request;
+    }
+
+    void startReadingRest() {
+        if (unread.empty() || !image || rest.valid())
+            return;
+        // The copy goes with the reading, so that it is freed as soon as that ends.
+        rest = std::async(std::launch::async, &Impl::readTables, path, std::move(image),
+                          unreadRequest());
+    }
+
+    /// Reads every table not read yet, from the bytes held since the opening; waits for
+    /// the reading started ahead, if any.
+    void readUnread() {
+        if (unread.empty())
+            return;
+        if (!image && !rest.valid())
+            throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
+                                         "described but never read.")
+                              .arg(quoted(path), quoted(unread.front().name)));
+        std::unique_ptr<ColumnStore> more =
+            rest.valid() ? rest.get() : readTables(path, image, unreadRequest());
         for (const auto& header : unread)
             if (!more->find(header.name))
                 throw DbError(QStringLiteral("The database file %1 is damaged: table %2 "
@@ -255,6 +279,17 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
+std::shared_ptr<Database> Database::openWhole(const QString& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = resolveJetPath(path);
+    const std::shared_ptr<const FileImage> image = holdJetFile(impl->path);
+    impl->version = image->version();
+    OpeningSink sink(*impl);
+    readJetImage(*image, ReadRequest{}, sink);
+    impl->store = sink.take();
+    return std::shared_ptr<Database>(new Database(std::move(impl)));
+}
+
 std::shared_ptr<Database> Database::openStream(const QString& path, const QByteArray& stream,
                                                qint64 fileSize) {
     auto impl = std::make_unique<Impl>();
@@ -280,6 +315,7 @@ Database::startOpeningPartly(const QString& path, const QStringList& tables,
         impl.path = resolveJetPath(path);
         opening->m_path = impl.path;
         impl.image = holdJetFile(impl.path);
+        impl.version = impl.image->version();
         ReadRequest request;
         request.tables = tables;
         request.describeOthers = true;
@@ -311,6 +347,10 @@ QString Database::path() const {
     return m_impl->path;
 }
 
+FileVersion Database::fileVersion() const {
+    return m_impl->version;
+}
+
 QStringList Database::tableNames() const {
     return m_impl->tableOrder;
 }
@@ -335,6 +375,10 @@ bool Database::allTablesRead() const {
 
 void Database::readAllTables() const {
     m_impl->readUnread();
+}
+
+void Database::startReadingRest() const {
+    m_impl->startReadingRest();
 }
 
 Value Database::greatestValue(const QString& table, const QString& column) const {

@@ -2,6 +2,7 @@
 
 #include "core/DbError.h"
 #include "core/Value.h"
+#include "forecast/FileImage.h"
 #include "forecast/ReadRequest.h"
 #include "forecast/Recordset.h"
 #include "forecast/RowSource.h"
@@ -42,6 +43,9 @@ public:
     /// later throws DbError naming the file from the call that uses it.
     static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
                                                 const std::optional<ColumnName>& greatestOf);
+    /// Opens the file reading every table, from one copy of its bytes (FileImage) that no
+    /// later change of the file touches. Throws as open() does.
+    static std::shared_ptr<Database> openWhole(const QString& path);
     /// openPartly started ahead of need: the file's bytes are taken now and the reading
     /// process starts; DatabaseOpening::finish gives the database, or throws what
     /// openPartly would have. Never throws itself.
@@ -61,6 +65,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     QString path() const;
+    /// The version of the file whose bytes were read (size -1 where they were not held:
+    /// open(), openStream()).
+    FileVersion fileVersion() const;
     QStringList tableNames() const;                      ///< user tables, as named in the file
     QStringList columnNames(const QString& table) const; ///< throws when the table is absent
     std::vector<IndexInfo> indexes(const QString& table) const;
@@ -69,6 +76,11 @@ public:
     bool allTablesRead() const;
     /// Reads the tables not read yet; throws DbError naming the file when it can't.
     void readAllTables() const;
+    /// Starts reading the tables not read yet in a thread of its own, from the bytes held
+    /// since the opening, into a store apart; the database itself is not touched there.
+    /// The first call that needs them (readAllTables, a query, opening one) waits for that
+    /// reading, takes its tables in or throws what it met. Nothing when all are read.
+    void startReadingRest() const;
     /// The greatest value of a column in index order (compareKeys), Null when no row holds
     /// one; found without reading the table when the opening found it. Throws DbError when
     /// there is no such table or column.

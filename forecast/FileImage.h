@@ -1,75 +1,62 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <memory>
+#include <sys/types.h>
 
 namespace qrx {
 
-/// The bytes of a file as they were when it was held, for every later read, whatever
-/// happens to the file on disk.
+/// What tells one version of a file from another: which file it is (device and inode, so
+/// that one renamed into place is another file) and what a writer changes in it (its size
+/// and its modification time to the nanosecond).
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = 0;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+/// The version of the file a path names now; a size of -1 when it names none.
+FileVersion fileVersionAt(const QString& path);
+
+/// One consistent copy of a file's bytes, taken once and read as often as needed: a sealed
+/// anonymous memory file, which no one can change, whatever happens to the file on disk.
 ///
-/// Where the kernel grants a read lease on the file, nothing is copied: the lease makes
-/// any process that opens the file to write it wait until this program has copied the
-/// bytes (a kernel copy into a sealed anonymous memory file, which no one can change) and
-/// let the lease go. A writer that comes while a reading is under way waits for its end.
-/// Where no lease is granted (another program has the file open to write it, or its file
-/// system keeps no leases), the bytes are copied at once.
+/// The copy takes no lock and no lease, so nothing that writes the file ever waits on this
+/// program. Instead the file's version is compared before and after the copy: a copy that
+/// saw the file change (or the path name another file) is thrown away and taken again once
+/// the file has stopped changing. A file changed within the last moments is waited for in
+/// the same way before it is copied, so that a download still being written is not read
+/// half-way.
 class FileImage {
 public:
-    /// Holds the open file's bytes from its start. Throws DbError naming the file when
-    /// they can't be held.
-    static std::shared_ptr<const FileImage> hold(QFile& file);
+    /// Copies the file at `path`. Throws DbError naming the file when it can't be read or
+    /// kept changing for longer than it is waited for.
+    static std::shared_ptr<const FileImage> hold(const QString& path);
 
     ~FileImage();
     FileImage(const FileImage&) = delete;
     FileImage& operator=(const FileImage&) = delete;
 
     QString path() const { return m_path; }
-    qint64 size() const { return m_size; }
-    /// True once the bytes are held in a copy of their own, not in the file itself.
-    bool copied() const;
-    /// True while another process waits to write the file until a reading ends.
-    bool writerWaiting() const;
-
-    /// One reading of the bytes: while it lasts they can't change.
-    class Reading {
-    public:
-        ~Reading();
-        Reading(const Reading&) = delete;
-        Reading& operator=(const Reading&) = delete;
-        Reading(Reading&& other) noexcept;
-        Reading& operator=(Reading&&) = delete;
-
-        /// Read-only descriptor of the bytes; pass it on by duplicating it, and read it by
-        /// position (pread or mmap), since its offset is shared.
-        int descriptor() const { return m_fd; }
-        /// The bytes, read into this process.
-        QByteArray bytes() const;
-        /// Throws DbError naming the file when the file was changed all the same (its
-        /// lease was broken without this program, which was stopped, say).
-        void checkUnchanged() const;
-
-    private:
-        friend class FileImage;
-        Reading(const FileImage& image, int fd);
-
-        const FileImage* m_image = nullptr;
-        int m_fd = -1;
-    };
-
-    /// Begins a reading. Throws DbError when the bytes were lost.
-    Reading read() const;
-
-    struct Lease;
+    qint64 size() const { return m_version.size; }
+    /// The version of the file that was copied.
+    const FileVersion& version() const { return m_version; }
+    /// Read-only descriptor of the sealed copy; pass it on by duplicating it, and read it
+    /// by position (pread or mmap), since its offset is shared.
+    int descriptor() const { return m_fd; }
+    /// The bytes, read into this process.
+    QByteArray bytes() const;
 
 private:
-    FileImage(QString path, qint64 size, std::unique_ptr<Lease> lease);
+    FileImage(QString path, FileVersion version, int fd);
 
     QString m_path;
-    qint64 m_size = 0;
-    std::unique_ptr<Lease> m_lease;
+    FileVersion m_version;
+    int m_fd = -1;
 };
 
 } // namespace qrx

@@ -8,16 +8,41 @@
 
 namespace qrx {
 
-QString findForecastFile(const QString& appFolder) {
+std::optional<QString> forecastFileIn(const QString& folder) {
     const QString name = QString::fromLatin1(kForecastFileName);
-    if (QFileInfo::exists(appFolder + name))
-        return appFolder + name;
+    if (QFileInfo::exists(folder + name))
+        return folder + name;
     // Name filters match without regard to case unless told otherwise; the sort makes the
     // choice the same on every run when several names differ in case only.
     QStringList matches =
-        QDir(appFolder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+        QDir(folder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+    if (matches.isEmpty())
+        return std::nullopt;
     std::sort(matches.begin(), matches.end());
-    return appFolder + (matches.isEmpty() ? name : matches.first());
+    return folder + matches.first();
+}
+
+QString userForecastFolder() {
+    // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data + QStringLiteral("/quorax")) + QLatin1Char('/');
+}
+
+QString findForecastFile(const ForecastPlaces& places) {
+    if (auto file = forecastFileIn(places.appFolder))
+        return *file;
+    if (!places.commandLineFile.isEmpty() && QFileInfo::exists(places.commandLineFile))
+        return places.commandLineFile;
+    if (!places.userFolder.isEmpty())
+        if (auto file = forecastFileIn(places.userFolder))
+            return *file;
+    return places.appFolder + QString::fromLatin1(kForecastFileName);
+}
+
+QString findForecastFile(const QString& appFolder) {
+    return findForecastFile(ForecastPlaces{appFolder, {}, {}});
 }
 
 namespace {
@@ -53,8 +78,16 @@ std::shared_ptr<ForecastSession> ForecastSession::open(std::shared_ptr<Database>
     return session;
 }
 
+std::shared_ptr<ForecastSession> ForecastSession::openWhole(const QString& path) {
+    return open(Database::openWhole(path));
+}
+
 void ForecastSession::readAll() const {
     m_database->readAllTables();
+}
+
+void ForecastSession::startReadingRest() const {
+    m_database->startReadingRest();
 }
 
 Recordset& ForecastSession::statistics() const {

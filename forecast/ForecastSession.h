@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace qrx {
 
@@ -11,18 +12,37 @@ namespace qrx {
 /// folder.
 inline constexpr const char* kForecastFileName = "QRX.ntw";
 
-/// The one forecast file of a run, in the application folder (which ends in a separator):
-/// exactly `QRX.ntw` when it exists, else the first, in sorted order, of the names that
-/// differ from it in case only (`qrx.ntw` means the same file), else the folder followed
-/// by `QRX.ntw`, whose opening then reports it missing. The start-up resolves it once.
+/// The forecast file in a folder (which ends in a separator): exactly `QRX.ntw` when it
+/// exists, else the first, in sorted order, of the names that differ from it in case only
+/// (`qrx.ntw` means the same file); nothing when there is none.
+std::optional<QString> forecastFileIn(const QString& folder);
+
+/// The user's own folder for the forecast file, ending in a separator:
+/// `$XDG_DATA_HOME/quorax/`, or `~/.local/share/quorax/` where that is not set.
+QString userForecastFolder();
+
+/// The places where the forecast file of a run is looked for, in this order.
+struct ForecastPlaces {
+    QString appFolder;       ///< the program's folder, ending in a separator
+    QString commandLineFile; ///< the file named on the command line, if any
+    QString userFolder;      ///< userForecastFolder(), or none
+};
+
+/// The one forecast file of a run: the file in the application folder, else the file named
+/// on the command line when it exists, else the file in the user's folder; when there is
+/// none, the application folder followed by `QRX.ntw`, whose opening then reports it
+/// missing. The start-up resolves it once.
+QString findForecastFile(const ForecastPlaces& places);
+/// The file in the application folder alone.
 QString findForecastFile(const QString& appFolder);
 
-/// The forecast file held open for the whole run: the database handle, the statistics and
+/// The forecast file held open for the run: the database handle, the statistics and
 /// advice rows as dynasets, the names table with "IDIDX" as its current index, and the
 /// version table. Opening reads only what the start-up needs (the names, the version and
 /// the newest forecast date); the statistics and advice are read, from the file's bytes as
-/// they were at the opening, when first used (readAll). Nothing closes it; it ends with
-/// the program. UI-free.
+/// they were at the opening, in the background (startReadingRest) or when first used
+/// (readAll). Nothing closes it; it ends with the program, or with the last view that
+/// reads it once a newer file has replaced it (openWhole). UI-free.
 class ForecastSession {
 public:
     /// Opens the file: reads the names and version tables and the newest date of the
@@ -37,11 +57,17 @@ public:
     /// A session on a database opened some other way (Database::openStream, for the fuzz
     /// target of the snapshot stream), checked and set up as open() does. Throws as open().
     static std::shared_ptr<ForecastSession> open(std::shared_ptr<Database> database);
+    /// The file read whole at once, from one copy of its bytes, by one reading process:
+    /// for a file that replaces the one in use while the program runs. Throws as open().
+    static std::shared_ptr<ForecastSession> openWhole(const QString& path);
 
     std::shared_ptr<Database> database() const { return m_database; }
     /// Reads the statistics and advice now; throws DbError naming the file when it can't.
     /// Anything that uses them reads them first in any case.
     void readAll() const;
+    /// Starts reading the statistics and advice in the background (Database::
+    /// startReadingRest); readAll and anything that uses them then wait for that reading.
+    void startReadingRest() const;
     Recordset& statistics() const;
     Recordset& advice() const;
     /// Table `IDname`; its current row is the one the last seek found.

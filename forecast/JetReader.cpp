@@ -584,28 +584,25 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
 
 std::shared_ptr<const FileImage> holdJetFile(const QString& path) {
     QFile file(path);
-    openChecked(file);
-    return FileImage::hold(file);
+    openChecked(file); // the checks and messages of a path that names no readable file
+    return FileImage::hold(path);
 }
 
 void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink) {
-    const FileImage::Reading reading = image.read();
     if (jetReadMode() == JetReadMode::InProcess)
-        readJetBytes(image.path(), reading.bytes(), request, sink);
+        readJetBytes(image.path(), image.bytes(), request, sink);
     else
-        readInReaderProcess(reading.descriptor(), image.size(), image.path(), request,
+        readInReaderProcess(image.descriptor(), image.size(), image.path(), request,
                             readTimeLimitMs(image.size()), sink);
-    reading.checkUnchanged();
 }
 
 StartedRead::StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request)
     : m_image(std::move(image)), m_request(std::move(request)) {
+    if (jetReadMode() == JetReadMode::InProcess)
+        return; // read in finish(), where faults are to be seen
     try {
-        m_reading.emplace(m_image->read());
-        if (jetReadMode() == JetReadMode::InProcess)
-            return; // read in finish(), where faults are to be seen
-        m_run = ReaderRun::start(m_reading->descriptor(), m_image->size(), m_image->path(),
-                                 m_request, readTimeLimitMs(m_image->size()));
+        m_run = ReaderRun::start(m_image->descriptor(), m_image->size(), m_image->path(), m_request,
+                                 readTimeLimitMs(m_image->size()));
     } catch (...) {
         m_startFailure = std::current_exception();
     }
@@ -619,16 +616,12 @@ void StartedRead::finish(SnapshotSink& sink) {
             QStringLiteral("The database file \"%1\" was read already.").arg(m_image->path()));
     if (m_startFailure)
         std::rethrow_exception(m_startFailure);
-    // The reading ends here whatever happens, so that a writer waiting for the file goes on.
-    const FileImage::Reading reading = std::move(*m_reading);
-    m_reading.reset();
     if (m_run) {
         const std::unique_ptr<ReaderRun> run = std::move(m_run);
         run->receive(sink);
     } else {
-        readJetBytes(m_image->path(), reading.bytes(), m_request, sink);
+        readJetBytes(m_image->path(), m_image->bytes(), m_request, sink);
     }
-    reading.checkUnchanged();
 }
 
 } // namespace qrx

@@ -51,7 +51,6 @@ public:
 
 private:
     std::shared_ptr<const FileImage> m_image;
-    std::optional<FileImage::Reading> m_reading; ///< from the start until finished
     ReadRequest m_request;
     std::unique_ptr<ReaderRun> m_run; ///< none when reading in this process
     std::exception_ptr m_startFailure;

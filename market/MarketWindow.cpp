@@ -373,11 +373,30 @@ void MarketWindow::clickToolbarButton(int index) {
         m_waitingButton = index;
         return;
     }
+    runCyclesInTurn([this, index] { runToolbarCycle(index); });
+}
+
+void MarketWindow::followForecast() {
+    m_session->setForecast(appState().session, appState().forecastFile);
+    if (!state().dataBound)
+        return; // nothing shown yet: the next choice reads the new file
+    runCyclesInTurn([this] {
+        setMousePointer(Pointer::Busy);
+        try {
+            runRefreshCycle(*this, std::nullopt, FailingStep::EndsCycle);
+        } catch (const std::exception& error) {
+            qWarning("%s: %s", qPrintable(objectName()), error.what());
+        }
+        setMousePointer(Pointer::Default);
+    });
+}
+
+void MarketWindow::runCyclesInTurn(const std::function<void()>& cycle) {
     m_cycleRunning = true;
     // The cycle hides the grids for a moment, and a hidden grid loses the focus: it comes
     // back to where the user was (a key such as Ctrl+2 pressed in the statistics grid).
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    runToolbarCycle(index);
+    cycle();
     while (m_waitingButton) {
         const int waiting = *m_waitingButton;
         m_waitingButton.reset();

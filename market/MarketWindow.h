@@ -55,6 +55,9 @@ public:
     void bindInstrumentData() override;
     void plotNetProfit() override;
     void showSignalPanel() override;
+    /// The new forecast file of appState(): the refresh cycle again on the instrument
+    /// shown, under the busy pointer; nothing more where none is shown yet. Never throws.
+    void followForecast() override;
 
     /// A click on button `index` (1 to 6) of the window's own toolbar: the whole refresh
     /// cycle for the button's instrument, under the busy pointer. A click that arrives
@@ -100,6 +103,8 @@ private:
     void loadWindow();
     void sizeOuterPanel();
     void runToolbarCycle(int index);
+    /// Runs `cycle`, then the toolbar clicks that came while it ran, in turn.
+    void runCyclesInTurn(const std::function<void()>& cycle);
     void storeChosenStatistic(int column);
     void chartChosenStatistic();
 

@@ -26,6 +26,12 @@ MarketSession::MarketSession(std::shared_ptr<const ForecastSession> forecast, QS
 
 MarketSession::~MarketSession() = default;
 
+void MarketSession::setForecast(std::shared_ptr<const ForecastSession> forecast,
+                                QString forecastFile) {
+    m_forecast = std::move(forecast);
+    m_forecastFile = std::move(forecastFile);
+}
+
 const ForecastSession& MarketSession::forecast(const char* purpose) const {
     if (!m_forecast)
         throw DbError(QStringLiteral("No forecast file is open: %1 can't be read.")

@@ -22,11 +22,11 @@ class SignalPanelView;
 /// cycle and of the statistic chart that read them. The statistics rows are counted in
 /// `Data1`'s reposition notice whenever a count is pending.
 ///
-/// Every query runs on the forecast session's database, the snapshot that the start-up
-/// took of the one forecast file of the run and whose version and date it checked. A file
-/// copied into the folder later was never checked (it may be dated in the future), so
-/// grids, captions, charts and stop levels all keep reading the snapshot, and one window
-/// never shows parts of two files.
+/// Every query runs on the forecast session's database, a snapshot of one forecast file
+/// whose version and date were checked: at first the start-up's, then each newer file that
+/// replaced it while the program runs (setForecast, followed by a whole refresh cycle). A
+/// file copied into the folder is never read here directly, so grids, captions, charts and
+/// stop levels all read the one snapshot, and one window never shows parts of two files.
 class MarketSession : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +42,9 @@ public:
     MarketWindowState& state() { return m_state; }
     const MarketWindowState& state() const { return m_state; }
     const QString& forecastFile() const { return m_forecastFile; }
+    /// Another forecast file replaces the one read so far: every routine from here on
+    /// reads it (the next BindInstrumentData binds the data sources to it).
+    void setForecast(std::shared_ptr<const ForecastSession> forecast, QString forecastFile);
 
     /// BindInstrumentData: marks the window bound, points Data1 at the statistics query
     /// and Data2 at the advice query of the instrument, and refreshes Data1, then Data2.

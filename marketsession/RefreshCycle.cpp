@@ -2,10 +2,21 @@
 
 #include "core/AppState.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 #include <exception>
 
 namespace qrx {
+
+namespace {
+
+int g_cyclesRunning = 0;
+
+} // namespace
+
+bool refreshCycleRunning() {
+    return g_cyclesRunning > 0;
+}
 
 void runRefreshCycle(RefreshCycleSteps& steps, std::optional<qint16> instrumentId,
                      FailingStep onFailure, const std::function<void()>& afterReset) {
@@ -24,6 +35,8 @@ void runRefreshCycle(RefreshCycleSteps& steps, std::optional<qint16> instrumentI
             qWarning("refresh cycle: a step was skipped");
         }
     };
+    ++g_cyclesRunning;
+    const auto ended = qScopeGuard([] { --g_cyclesRunning; });
     run([&] { steps.resetView(); });
     if (afterReset)
         run(afterReset);

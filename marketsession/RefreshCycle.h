@@ -31,4 +31,8 @@ enum class FailingStep {
 void runRefreshCycle(RefreshCycleSteps& steps, std::optional<qint16> instrumentId,
                      FailingStep onFailure, const std::function<void()>& afterReset = {});
 
+/// True while a refresh cycle runs, on any window (one may run pending events, in which
+/// other work must not change what the cycle reads).
+bool refreshCycleRunning();
+
 } // namespace qrx

@@ -68,10 +68,19 @@ bool ForecastStartUp::openForecastFile() {
     return true;
 }
 
+namespace {
+
+QString forecastFileOfRun() {
+    return findForecastFile(
+        ForecastPlaces{appState().appFolder, appState().commandLineFile, userForecastFolder()});
+}
+
+} // namespace
+
 void ForecastStartUp::openSession() {
-    // Resolved once for the run: every market window reads this file's snapshot, the one
-    // whose version and date the start-up checks.
-    appState().forecastFile = findForecastFile(appState().appFolder);
+    // Every market window reads this file's snapshot, the one whose version and date the
+    // start-up checks, until a newer file replaces it (ForecastUpdates).
+    appState().forecastFile = forecastFileOfRun();
     // Taken over when it reads that same file; a reading started on another is dropped.
     const std::shared_ptr<DatabaseOpening> ahead = std::move(appState().forecastOpening);
     const auto session = ahead && ahead->path() == appState().forecastFile
@@ -79,6 +88,9 @@ void ForecastStartUp::openSession() {
                              : ForecastSession::open(appState().forecastFile);
     const Value versionNumber = session->readVersionNumber();
     appState().session = session;
+    // The rest of the file in the background, so that the first market window opens as
+    // fast as any later one; a window that opens before it is read waits for it.
+    session->startReadingRest();
     if (namesOtherVersion(versionNumber)) {
         // The hourglass stays while this notice is up.
         NoticeWindow::showModal(Notice::NetworkNew);
@@ -88,7 +100,8 @@ void ForecastStartUp::openSession() {
 void ForecastStartUp::startReadingAhead(const QString& executableFolder) {
     const QString appFolder =
         appFolderFrom(QDir::toNativeSeparators(executableFolder), QDir::separator());
-    appState().forecastOpening = ForecastSession::startOpening(findForecastFile(appFolder));
+    appState().forecastOpening = ForecastSession::startOpening(findForecastFile(
+        ForecastPlaces{appFolder, appState().commandLineFile, userForecastFolder()}));
 }
 
 bool ForecastStartUp::readRestOfForecast() {

@@ -21,7 +21,8 @@ public:
     /// end the program at once, with endStatus().
     bool checkForecastDate();
 
-    /// Starts reading the forecast file in the folder of the executable, before any
+    /// Starts reading the forecast file (in the folder of the executable, else the file
+    /// named on the command line, else in the user's folder), before any
     /// window is made, so that the reading process reads while the program builds its
     /// windows. What the user sees does not change: openForecastFile takes the reading
     /// over, waits for it where it would have read, and reports what went wrong there.

@@ -5,6 +5,7 @@
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/ForecastStartUp.h"
+#include "shell/ForecastUpdates.h"
 #include "shell/MainToolbar.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
@@ -16,9 +17,11 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 
 namespace qrx {
 
@@ -71,6 +74,8 @@ MainWindow::MainWindow() {
     m_commonDialog = new CommonDialog(this);
     m_navigator = new Navigator(this, m_area, m_toolbar, m_commonDialog);
     connect(m_toolbar, &MainToolbar::buttonClicked, m_navigator, &Navigator::toolbarClicked);
+    m_forecastUpdates = new ForecastUpdates(
+        *m_navigator, [this](const QString& message) { showForecastMessage(message); }, this);
 
     buildMenus();
 }
@@ -127,7 +132,32 @@ bool MainWindow::load(const QString& executableFolder) {
         endProgramNow(startUp.endStatus());
         return false;
     }
+    // Beyond the start-up: a newer file that replaces this one is shown while the program
+    // runs.
+    m_forecastUpdates->start();
     return true;
+}
+
+void MainWindow::showForecastMessage(const QString& message) {
+    if (!m_forecastMessage) {
+        // A label rather than the bar's own message, so that assistive technology reads it
+        // and nothing the bar shows for a moment takes it away.
+        m_forecastMessage = new QLabel(this);
+        m_forecastMessage->setObjectName(QStringLiteral("ForecastMessage"));
+        m_forecastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long message is cut at the window's edge (its whole text in the tooltip),
+        // never a reason for the window to grow beyond the screen.
+        m_forecastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->setObjectName(QStringLiteral("StatusBar"));
+        statusBar()->addWidget(m_forecastMessage, 1);
+    }
+    m_forecastMessage->setText(message);
+    m_forecastMessage->setToolTip(message);
+    m_forecastMessage->setAccessibleName(message);
+}
+
+QString MainWindow::forecastMessage() const {
+    return m_forecastMessage ? m_forecastMessage->text() : QString();
 }
 
 void MainWindow::sizeToScreen() {

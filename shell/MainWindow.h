@@ -5,11 +5,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QLabel;
 class QMdiArea;
 
 namespace qrx {
 
 class CommonDialog;
+class ForecastUpdates;
 class ImageList;
 class MainToolbar;
 class Navigator;
@@ -32,6 +34,14 @@ public:
     MainToolbar* toolbar() const { return m_toolbar; }
     QMdiArea* childArea() const { return m_area; }
     CommonDialog* commonDialog() const { return m_commonDialog; }
+    /// The newer forecast files picked up while the program runs; its forecastSwitched
+    /// signal tells every view that follows the file in use.
+    ForecastUpdates& forecastUpdates() const { return *m_forecastUpdates; }
+
+    /// A message on the forecast file in the status bar, which shows from the first one on.
+    void showForecastMessage(const QString& message);
+    /// The status bar's message, empty before the first.
+    QString forecastMessage() const;
 
     /// The `About` item: shows the one about box, modeless; brings it to the front when open.
     void showAbout();
@@ -52,6 +62,8 @@ private:
     MainToolbar* m_toolbar;
     CommonDialog* m_commonDialog;
     Navigator* m_navigator;
+    ForecastUpdates* m_forecastUpdates;
+    QLabel* m_forecastMessage = nullptr;
     QPointer<AboutBox> m_about;
 };
 

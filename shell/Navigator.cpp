@@ -185,6 +185,17 @@ void Navigator::closeActiveChild() {
         closeChildWindow(child);
 }
 
+void Navigator::followForecast() {
+    // A window's refresh cycle runs pending events, which may close any window.
+    QList<QPointer<QWidget>> children;
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        children << sub->widget();
+    for (const QPointer<QWidget>& child : children)
+        if (auto* view = dynamic_cast<MarketView*>(child.data()))
+            view->followForecast();
+    refillSignalBoard();
+}
+
 QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {
     auto* sub = new QMdiSubWindow(nullptr, flags);
     sub->setObjectName(widget->objectName() + QStringLiteral("Frame"));

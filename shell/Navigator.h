@@ -54,6 +54,9 @@ public:
     QWidget* activeChild() const;
     /// Closes the active child window, which runs its own close handling; none, nothing.
     void closeActiveChild();
+    /// A newer forecast file is in appState(): the open market window or signal board
+    /// follows it.
+    void followForecast();
 
 private:
     QMdiSubWindow* addChild(QWidget* widget, Qt::WindowFlags flags);

@@ -1,44 +1,41 @@
-// Held bytes of a file: later reads see them as they were, whatever is written over the
-// file, and a writer waits for a reading under way instead of changing its bytes.
+// One consistent copy of a file's bytes: later reads see them as they were, whatever is
+// written over the file; no writer ever waits for it; a file that is being written is
+// copied only once it has stopped changing.
 
 #include "forecast/FileImage.h"
 #include "core/DbError.h"
 #include "support/TempDir.h"
 
 #include <QFile>
-#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace qrx;
 
 namespace {
 
-std::shared_ptr<const FileImage> holdFile(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return FileImage::hold(file);
-}
-
-/// `cp from to`, as another program that copies a newer download over the file.
-pid_t startCopy(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+/// Runs a shell command as a program of its own, as another program that writes the file.
+pid_t startShell(const QString& command) {
+    const QByteArray line = command.toLocal8Bit();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execlp("cp", "cp", source.constData(), target.constData(), static_cast<char*>(nullptr));
+        ::execlp("sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return pid;
 }
 
-bool copyEnded(pid_t pid, bool wait) {
+int waitFor(pid_t pid) {
     int status = 0;
-    return ::waitpid(pid, &status, wait ? 0 : WNOHANG) == pid;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+QString quotedPath(const QString& path) {
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
 }
 
 class FileImageTest : public ::testing::Test {
@@ -58,91 +55,78 @@ protected:
 
 } // namespace
 
-TEST_F(FileImageTest, HeldWithoutACopyUntilSomeoneWritesTheFile) {
-    const auto image = holdFile(m_path);
-    if (image->copied())
-        GTEST_SKIP() << "this file system grants no lease; the bytes were copied at once";
-    EXPECT_EQ(image->read().bytes(), m_old);
+// Copied over in place, renamed over, its permissions changed or removed: the copy keeps
+// the bytes it took, and the writer (cp, mv, rm: programs of their own) never waits on it.
+TEST_F(FileImageTest, TheCopyKeepsItsBytesWhateverHappensToTheFile) {
+    const struct {
+        const char* what;
+        const char* command; // %1 the file, %2 the newer file
+    } cases[] = {
+        {"cp in place", "cp %2 %1"},
+        {"renamed into place", "cp %2 %1.part && mv %1.part %1"},
+        {"permissions changed", "chmod 0400 %1"},
+        {"removed", "rm %1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(overwriteFile(m_path, m_old));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        const auto image = FileImage::hold(m_path);
+        const FileVersion held = image->version();
+        EXPECT_EQ(held, fileVersionAt(m_path));
+        // The writer goes on while the copy is held: waiting for it here is all it takes.
+        EXPECT_EQ(waitFor(startShell(
+                      QString::fromLatin1(c.command).arg(quotedPath(m_path), quotedPath(m_newer)))),
+                  0);
+        EXPECT_EQ(image->bytes(), m_old);
+        EXPECT_EQ(image->size(), m_old.size());
+        EXPECT_EQ(image->version(), held);
+        QFile::remove(m_path);
+    }
+}
 
-    ASSERT_TRUE(copyEnded(startCopy(m_newer, m_path), true));
-    EXPECT_EQ(fileBytes(m_path), fileBytes(m_newer));
-    EXPECT_TRUE(image->copied());
-    const FileImage::Reading reading = image->read();
-    EXPECT_EQ(reading.bytes(), m_old);
-    EXPECT_NO_THROW(reading.checkUnchanged());
+TEST_F(FileImageTest, AVersionTellsAnotherFileOrAWriteFromTheSame) {
+    const FileVersion before = fileVersionAt(m_path);
+    EXPECT_EQ(before.size, m_old.size());
+    EXPECT_EQ(fileVersionAt(m_path), before);
 
-    // Writing from this very process is waited for the same way.
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFile::ReadOwner));
+    EXPECT_EQ(fileVersionAt(m_path), before) << "permissions are no new version";
+
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 6789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), later, 0), 0);
+    const FileVersion touched = fileVersionAt(m_path);
+    EXPECT_NE(touched, before);
+    EXPECT_EQ(touched.modifiedNs, 12345LL * 1000000000 + 6789);
+
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_TRUE(QFile::rename(m_newer, m_path));
+    EXPECT_NE(fileVersionAt(m_path).inode, before.inode);
+
+    EXPECT_EQ(fileVersionAt(m_dir.filePath("none")).size, -1);
+}
+
+// Another program writes the file in steps with pauses between them (a slow download
+// written in place); the copy is taken once it has stopped changing, so it holds the
+// whole of the last write, never a part.
+TEST_F(FileImageTest, AFileBeingWrittenIsCopiedOnceItStopsChanging) {
     ASSERT_TRUE(overwriteFile(m_path, QByteArray()));
-    EXPECT_EQ(holdFile(m_path)->read().bytes(), QByteArray());
+    const pid_t writer = startShell(QStringLiteral("for i in 1 2 3 4 5 6 7 8 9 10; do "
+                                                   "printf 0123456789 >> %1; sleep 0.03; done")
+                                        .arg(quotedPath(m_path)));
+    ::usleep(20000);
+    const auto image = FileImage::hold(m_path);
+    EXPECT_EQ(waitFor(writer), 0);
+    EXPECT_EQ(image->bytes(), fileBytes(m_path));
+    EXPECT_EQ(image->size(), 100);
 }
 
-TEST_F(FileImageTest, AWriterWaitsForTheReadingUnderWay) {
-    const auto image = holdFile(m_path);
-    if (image->copied())
-        GTEST_SKIP() << "this file system grants no lease; the bytes were copied at once";
-    pid_t writer = -1;
-    {
-        const FileImage::Reading reading = image->read();
-        writer = startCopy(m_newer, m_path);
-        for (int i = 0; i < 500 && !image->writerWaiting(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(image->writerWaiting());
-        EXPECT_FALSE(copyEnded(writer, false)) << "the writer went on during the reading";
-        EXPECT_EQ(reading.bytes(), m_old);
-        EXPECT_NO_THROW(reading.checkUnchanged());
-        EXPECT_FALSE(image->copied());
+TEST_F(FileImageTest, AFileThatCanNotBeReadIsAnErrorNamingIt) {
+    const QString missing = m_dir.filePath("missing.ntw");
+    try {
+        FileImage::hold(missing);
+        FAIL() << "no error";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(missing)) << error.message().toStdString();
     }
-    ASSERT_TRUE(copyEnded(writer, true));
-    EXPECT_TRUE(image->copied());
-    EXPECT_EQ(image->read().bytes(), m_old);
-    EXPECT_EQ(fileBytes(m_path), fileBytes(m_newer));
-}
-
-TEST_F(FileImageTest, CopiedAtOnceWhenTheFileIsOpenToWrite) {
-    QFile download(m_path);
-    ASSERT_TRUE(download.open(QIODevice::ReadWrite));
-    const auto image = holdFile(m_path);
-    EXPECT_TRUE(image->copied());
-    download.resize(0);
-    download.close();
-    EXPECT_EQ(image->read().bytes(), m_old);
-}
-
-TEST_F(FileImageTest, ImagesOfOneFileAreHeldApart) {
-    const auto first = holdFile(m_path);
-    const auto second = holdFile(m_path);
-    ASSERT_TRUE(overwriteFile(m_path, "changed"));
-    EXPECT_EQ(first->read().bytes(), m_old);
-    EXPECT_EQ(second->read().bytes(), m_old);
-}
-
-// A writer goes on without this program only once the kernel breaks the lease itself
-// (the program stopped for longer than the lease-break time). The file then shows a new
-// modification time, which setting it by hand here stands for.
-TEST_F(FileImageTest, AFileChangedBehindTheLeaseIsAnErrorNotNewBytes) {
-    const auto image = holdFile(m_path);
-    if (image->copied())
-        GTEST_SKIP() << "this file system grants no lease; the bytes were copied at once";
-    {
-        const FileImage::Reading before = image->read();
-        const struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), later, 0), 0);
-        EXPECT_THROW(before.checkUnchanged(), DbError);
-    }
-    EXPECT_THROW(image->read(), DbError);
-
-    // A writer that comes later finds the bytes already lost, not copied.
-    ASSERT_TRUE(copyEnded(startCopy(m_newer, m_path), true));
-    EXPECT_FALSE(image->copied());
-    EXPECT_THROW(image->read(), DbError);
-}
-
-TEST_F(FileImageTest, RenamingOrChangingPermissionsIsNoChange) {
-    const auto image = holdFile(m_path);
-    const QString moved = m_dir.filePath("QRX.old");
-    ASSERT_TRUE(QFile::rename(m_path, moved));
-    ASSERT_TRUE(QFile::setPermissions(moved, QFile::ReadOwner));
-    const FileImage::Reading reading = image->read();
-    EXPECT_NO_THROW(reading.checkUnchanged());
-    EXPECT_EQ(reading.bytes(), m_old);
 }

@@ -183,4 +183,3 @@ TEST_F(ForecastFileTest, FileNameInAnyCaseReachesTheOneFile) {
     EXPECT_EQ(db->path(), m_path);
     EXPECT_EQ(db->tableNames(), QStringList({"stat", "advice", "IDname", "Version"}));
 }
-

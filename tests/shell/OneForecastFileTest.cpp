@@ -1,18 +1,23 @@
-// One forecast file per run, through the real start-up and a real market window: whatever
-// else lies in the program's folder or is copied there later, everything one refresh cycle
-// shows (signal captions, grids, chart title, stop levels, statistic chart) comes from the
-// file the start-up opened and checked.
+// One forecast file at a time, through the real start-up and a real market window: whatever
+// else lies in the program's folder, everything one refresh cycle shows (signal captions,
+// grids, chart title, stop levels, statistic chart) comes from the file the start-up
+// opened and checked, until another program writes a newer file in its place: once that
+// is written whole and judged sound, every item comes from it; a file that is not sound
+// changes nothing but the status bar's message.
 
 #include "ModalCloser.h"
 #include "TempDir.h"
 #include "charts/Graph.h"
 #include "core/AppState.h"
+#include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
 #include "marketsession/GridTableModel.h"
 #include "marketsession/MarketSession.h"
 #include "shell/Clock.h"
+#include "shell/ForecastUpdates.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
 #include "shell/ProgramEnd.h"
@@ -23,6 +28,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -131,6 +138,15 @@ public:
         return qobject_cast<qrx::MarketWindow*>(window->navigator().activeChild());
     }
 
+    /// The signal board's button, with IBM's row made the current one.
+    qrx::SignalBoardWindow* openBoardAtIbm() {
+        window->navigator().openSignalBoard();
+        auto* board = qobject_cast<qrx::SignalBoardWindow*>(window->navigator().activeChild());
+        if (board)
+            board->setCurrentInstrument(kIbm);
+        return board;
+    }
+
     std::unique_ptr<qrx::MainWindow> window;
     bool started = false;
     bool ended = false;
@@ -139,6 +155,20 @@ public:
 private:
     qrx::ProgramEndHandler m_previousEnd;
 };
+
+/// Runs a program of its own that writes the forecast file, as a user's copy does, and
+/// waits for it: nothing the program does may make it wait.
+void runWriter(const QString& command) {
+    QProcess writer;
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    QVERIFY(writer.waitForFinished(30000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+}
+
+QString quotedPath(const QString& path) {
+    return u'\'' + path + u'\'';
+}
 
 /// What the IBM window shows when the folder holds only this file.
 Shown shownForOnly(const ForecastFixture& file) {
@@ -149,6 +179,15 @@ Shown shownForOnly(const ForecastFixture& file) {
     if (!program.started || !window)
         return {};
     return shownIn(*window);
+}
+
+/// IBM's row of the signal board, with its header line, when the folder holds only this file.
+QString boardRowForOnly(const ForecastFixture& file) {
+    TempDir folder;
+    file.write(folder.filePath(QStringLiteral("QRX.ntw")));
+    Program program(folder.path());
+    qrx::SignalBoardWindow* board = program.openBoardAtIbm();
+    return program.started && board ? board->selectionText() : QString();
 }
 
 } // namespace
@@ -197,10 +236,10 @@ private slots:
         QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
     }
 
-    // A file copied over `QRX.ntw` while the program runs was never checked (it could be
-    // dated in the future): choosing the instrument again still shows the start-up's file,
-    // in every item.
-    void aFileCopiedInLaterIsNotRead() {
+    // Before the program has looked at a file copied over `QRX.ntw` (its event loop has
+    // not run), choosing the instrument again shows the start-up's file in every item:
+    // nothing reads the file on disk but the whole reading of a replacement.
+    void aFileCopiedInIsNotReadBeforeItIsJudged() {
         TempDir folder;
         const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
         startUpFile().write(path);
@@ -222,6 +261,188 @@ private slots:
         // The window's own toolbar runs the same cycle: IBM is button 4 of Nyse1.
         window->clickToolbarButton(4);
         QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
+    }
+
+    // Another program replaces the file while the IBM window is open. A replacement that
+    // is sound is judged as at start-up (its notices, in order) and then shown by every
+    // item of the window at once, the status bar naming the file and its date; one that
+    // is not leaves every item as it was and says what was wrong.
+    void aReplacementIsShownOnceJudged_data() {
+        QTest::addColumn<QString>("writer"); // %1 the file in use, %2 the replacement
+        QTest::addColumn<int>("replacement");
+        QTest::addColumn<bool>("switches");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QString>("message");
+        enum { Other, Damaged, Future, Old, NewVersion };
+        QTest::newRow("cp in place") << "cp %2 %1" << int(Other) << true << QStringList()
+                                     << "QUORAX shows the forecast file";
+        QTest::newRow("renamed into place")
+            << "cp %2 %1.part && mv %1.part %1" << int(Other) << true << QStringList()
+            << "QUORAX shows the forecast file";
+        // With a pause shorter than the program waits for a file to stop changing.
+        QTest::newRow("written in two steps")
+            << "head -c 5000 %2 > %1; sleep 0.03; tail -c +5001 %2 >> %1" << int(Other) << true
+            << QStringList() << "QUORAX shows the forecast file";
+        QTest::newRow("damaged") << "cp %2 %1" << int(Damaged) << false << QStringList()
+                                 << "is not a Jet database";
+        QTest::newRow("future-dated")
+            << "cp %2 %1" << int(Future) << false << QStringList() << "later than today";
+        QTest::newRow("vanished") << "rm %1 # %2" << int(Other) << false << QStringList()
+                                  << "is gone";
+        QTest::newRow("old") << "cp %2 %1" << int(Old) << true
+                             << QStringList{QStringLiteral("NetworkUp")}
+                             << "QUORAX shows the forecast file";
+        QTest::newRow("new version")
+            << "cp %2 %1" << int(NewVersion) << true
+            << QStringList{QStringLiteral("NetworkNew"), QStringLiteral("NetworkUp")}
+            << "QUORAX shows the forecast file";
+    }
+
+    void aReplacementIsShownOnceJudged() {
+        QFETCH(QString, writer);
+        QFETCH(int, replacement);
+        QFETCH(bool, switches);
+        QFETCH(QStringList, notices);
+        QFETCH(QString, message);
+
+        TempDir folder;
+        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
+        startUpFile().write(path);
+        Program program(folder.path());
+        QVERIFY(program.started);
+        qrx::MarketWindow* window = program.chooseIbm();
+        QVERIFY(window);
+        const auto startUpSession = qrx::appState().session;
+
+        TempDir elsewhere;
+        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
+        ForecastFixture file = otherFile();
+        switch (replacement) {
+        case 1: // damaged
+            QVERIFY(overwriteFile(next, QByteArray(1000, 'x')));
+            break;
+        case 2: // dated tomorrow
+            file = ForecastFixture::complete(kToday.addDays(1), 40, 7);
+            break;
+        case 3: // three days old
+            file = ForecastFixture::complete(kToday.addDays(-3), 40, 7);
+            break;
+        case 4: // names another program version, and three days old
+            file = ForecastFixture::complete(kToday.addDays(-3), 40, 7);
+            file.setVersion("2.000");
+            break;
+        }
+        if (replacement != 1)
+            file.write(next);
+
+        ModalCloser closer;
+        QSignalSpy switched(&program.window->forecastUpdates(),
+                            &qrx::ForecastUpdates::forecastSwitched);
+        QSignalSpy refused(&program.window->forecastUpdates(),
+                           &qrx::ForecastUpdates::forecastRefused);
+        // The writer runs while the program goes on with its events, as it would.
+        QProcess process;
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), writer.arg(quotedPath(path), quotedPath(next))});
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning &&
+                                     switched.count() + refused.count() > 0,
+                                 30000);
+        QCOMPARE(process.exitCode(), 0);
+        QTest::qWait(300); // no second outcome follows
+
+        const QString shown = program.window->forecastMessage();
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY2(shown.contains(path), qPrintable(shown));
+        QCOMPARE(closer.seenNames(), notices);
+        QCOMPARE(program.window->navigator().activeChild(), window);
+        if (!switches) {
+            QVERIFY2(shown.contains(QStringLiteral("still shows the forecast of")),
+                     qPrintable(shown));
+            QCOMPARE(switched.count(), 0);
+            QCOMPARE(qrx::appState().session, startUpSession);
+            QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
+            return;
+        }
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(switched.count(), 1);
+        const QDate newest = replacement == 0 ? kToday.addDays(-1) : kToday.addDays(-3);
+        QCOMPARE(switched.at(0).at(0).toString(), path);
+        QCOMPARE(switched.at(0).at(1).toDate(), newest);
+        QVERIFY2(shown.contains(QLocale().toString(newest, QLocale::ShortFormat)),
+                 qPrintable(shown));
+        QVERIFY(qrx::appState().session != startUpSession);
+        QCOMPARE(qrx::appState().currentInstrumentId, kIbm);
+        if (replacement == 0)
+            QCOMPARE(shownIn(*window).items(), m_fromOtherFile.items());
+        else
+            QVERIFY(shownIn(*window).items() != m_fromStartUpFile.items());
+    }
+
+    // A replacement read while a market window's cycle runs (it lets pending events run)
+    // waits for the cycle's end, so that the cycle reads one file throughout; the window
+    // then shows the new file.
+    void aReplacementWaitsForTheCycleUnderWay() {
+        TempDir folder;
+        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
+        startUpFile().write(path);
+        Program program(folder.path());
+        QVERIFY(program.started);
+        qrx::MarketWindow* window = program.chooseIbm();
+        QVERIFY(window);
+        const auto startUpSession = qrx::appState().session;
+        TempDir elsewhere;
+        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
+        otherFile().write(next);
+
+        QSignalSpy switched(&program.window->forecastUpdates(),
+                            &qrx::ForecastUpdates::forecastSwitched);
+        bool waitedInCycle = false;
+        bool switchedInCycle = false;
+        bool readInCycle = false;
+        QObject::connect(
+            window->statisticsSource(), &qrx::DataSource::recordsetChanged, window, [&] {
+                if (std::exchange(waitedInCycle, true))
+                    return;
+                // Until the replacement is read whole and its switch waits.
+                readInCycle = QTest::qWaitFor(
+                    [&] { return program.window->forecastUpdates().switchWaiting(); }, 30000);
+                switchedInCycle = qrx::appState().session != startUpSession || switched.count() > 0;
+            });
+        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(path), quotedPath(next)));
+        window->clickToolbarButton(4);
+        QVERIFY(waitedInCycle);
+        QVERIFY(readInCycle);
+        QVERIFY(!switchedInCycle);
+        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 30000);
+        QCOMPARE(shownIn(*window).items(), m_fromOtherFile.items());
+    }
+
+    // The signal board, open when a replacement comes, shows the new file's figures in
+    // place of the old ones, with its current instrument kept.
+    void theSignalBoardFollowsAReplacement() {
+        // Each program on a file of its own first: one program runs at a time.
+        const QString fromStartUpFile = boardRowForOnly(startUpFile());
+        const QString fromOtherFile = boardRowForOnly(otherFile());
+        QVERIFY(fromStartUpFile != fromOtherFile);
+        TempDir folder;
+        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
+        startUpFile().write(path);
+        Program program(folder.path());
+        QVERIFY(program.started);
+        qrx::SignalBoardWindow* board = program.openBoardAtIbm();
+        QVERIFY(board);
+        QCOMPARE(board->selectionText(), fromStartUpFile);
+        TempDir elsewhere;
+        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
+        otherFile().write(next);
+
+        QSignalSpy switched(&program.window->forecastUpdates(),
+                            &qrx::ForecastUpdates::forecastSwitched);
+        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(path), quotedPath(next)));
+        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 30000);
+        QCOMPARE(program.window->navigator().activeChild(), board);
+        QCOMPARE(board->currentInstrument(), kIbm);
+        QCOMPARE(board->selectionText(), fromOtherFile);
     }
 
 private:

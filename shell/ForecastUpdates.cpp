@@ -1,0 +1,123 @@
+#include "shell/ForecastUpdates.h"
+
+#include "core/AppState.h"
+#include "forecast/ForecastChecks.h"
+#include "forecast/ForecastSession.h"
+#include "marketsession/RefreshCycle.h"
+#include "shell/Clock.h"
+#include "shell/Navigator.h"
+#include "shell/NoticeWindow.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
+#include <cstdio>
+
+namespace qrx {
+
+namespace {
+
+/// How often a switch that waits for the program to be idle looks again.
+constexpr int kRetryMs = 50;
+
+QString shortDate(const QDate& date) {
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+} // namespace
+
+ForecastUpdates::ForecastUpdates(Navigator& navigator, std::function<void(const QString&)> tell,
+                                 QObject* parent)
+    : QObject(parent), m_navigator(navigator), m_tell(std::move(tell)) {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &ForecastUpdates::takeWhenIdle);
+    connect(&m_watcher, &ForecastWatcher::forecastRead, this, &ForecastUpdates::take);
+}
+
+bool ForecastUpdates::start() {
+    const auto& session = appState().session;
+    if (!session)
+        return false;
+    try {
+        if (const auto newest = newestForecastDate(*session->database()))
+            m_newestInUse = *newest;
+    } catch (const std::exception&) {
+        // The start-up has judged this file already; the date only names it in messages.
+    }
+    return m_watcher.watch(appState().forecastFile, session->database()->fileVersion());
+}
+
+void ForecastUpdates::take(const ForecastReading& reading) {
+    m_waiting = reading;
+    takeWhenIdle();
+}
+
+bool ForecastUpdates::idle() const {
+    return !refreshCycleRunning() && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void ForecastUpdates::takeWhenIdle() {
+    if (!m_waiting)
+        return;
+    if (!idle()) {
+        m_retry.start();
+        return;
+    }
+    const ForecastReading reading = std::move(*m_waiting);
+    m_waiting.reset();
+
+    if (!reading.session)
+        return refuse(reading, reading.failure);
+    const std::optional<qint16> age =
+        reading.newestDate ? forecastAgeDays(*reading.newestDate, today()) : std::nullopt;
+    if (!age)
+        return refuse(
+            reading,
+            QStringLiteral("The forecast file \"%1\" holds no forecast date.").arg(reading.path));
+    const ForecastAge judged = judgeForecastAge(*age);
+    if (judged == ForecastAge::FutureDated)
+        return refuse(reading,
+                      QStringLiteral("The forecast file \"%1\" is dated %2, later than today "
+                                     "on this computer's clock.")
+                          .arg(reading.path, shortDate(*reading.newestDate)));
+    // Judged as at start-up, each notice waited on before the next step.
+    if (namesOtherVersion(reading.versionNumber))
+        NoticeWindow::showModal(Notice::NetworkNew);
+    if (judged == ForecastAge::Outdated)
+        NoticeWindow::showModal(Notice::NetworkUp, *age);
+    if (m_waiting) // a newer file came while a notice was up: it is the one to show
+        return takeWhenIdle();
+    switchTo(reading, *age);
+}
+
+void ForecastUpdates::refuse(const ForecastReading& reading, const QString& why) {
+    tell(why + QLatin1Char(' ') + stillShowing());
+    emit forecastRefused(reading.path, why);
+}
+
+void ForecastUpdates::switchTo(const ForecastReading& reading, qint16 ageDays) {
+    appState().session = reading.session;
+    appState().forecastFile = reading.path;
+    appState().forecastAgeDays = ageDays;
+    m_newestInUse = *reading.newestDate;
+    m_navigator.followForecast();
+    tell(QStringLiteral("QUORAX shows the forecast file \"%1\" of %2.")
+             .arg(reading.path, shortDate(m_newestInUse)));
+    emit forecastSwitched(reading.path, m_newestInUse);
+}
+
+QString ForecastUpdates::stillShowing() const {
+    return QStringLiteral("QUORAX still shows the forecast of %1 read before from \"%2\".")
+        .arg(shortDate(m_newestInUse), appState().forecastFile);
+}
+
+void ForecastUpdates::tell(const QString& message) const {
+    // Also for whoever runs the program from a terminal, as its other messages.
+    std::fprintf(stderr, "quorax: %s\n", qPrintable(message));
+    if (m_tell)
+        m_tell(message);
+}
+
+} // namespace qrx
