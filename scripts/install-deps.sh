@@ -10,10 +10,12 @@ packages=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-qpa-plugins lib
           mdbtools mdbtools-dev libfontconfig-dev libseccomp-dev libsqlite3-dev libqcustomplot-dev libgtest-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2)
 if [[ "${1:-}" == "--tests" ]]; then
-    # desktop-file-utils, appstream and dpkg-dev check the installed folder and the
-    # Debian package (desktop-file-validate, appstreamcli, dpkg-shlibdeps); python3 runs
+    # desktop-file-utils, appstream, shared-mime-info, libxml2-utils and dpkg-dev check the
+    # installed folder and the Debian package (desktop-file-validate, appstreamcli,
+    # update-mime-database, xmllint, dpkg-shlibdeps); python3 runs
     # scripts/check-self-contained.py; lld links the test command's builds.
-    packages+=(clang libclang-rt-14-dev lld desktop-file-utils appstream dpkg-dev python3)
+    packages+=(clang libclang-rt-14-dev lld desktop-file-utils appstream shared-mime-info
+               libxml2-utils dpkg-dev python3)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 
