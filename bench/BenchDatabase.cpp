@@ -10,6 +10,8 @@
 #include "forecast/Database.h"
 #include "forecast/JetReader.h"
 
+#include "bench/Median.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
@@ -19,18 +21,14 @@
 #include <sys/resource.h>
 #include <vector>
 
+using qrx::median;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
 double peakRssMb() {

@@ -21,6 +21,8 @@
 #include "shell/Navigator.h"
 #include "widgets/LegacyFonts.h"
 
+#include "bench/Median.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,12 +34,6 @@
 using namespace qrx;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 /// A field of /proc/self/status in kB (VmRSS, VmHWM).
 long statusKb(const char* field) {

@@ -10,6 +10,8 @@
 #include "marketsession/MarketSession.h"
 #include "tools/demo/ForecastWriter.h"
 
+#include "bench/Median.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using qrx::median;
 
 namespace {
 
@@ -79,12 +83,6 @@ void buildChart(qrx::ChartControl& chart, const History& history, qrx::ChartKind
     chart.setProperty(ChartProperty::ThickLines, 1);
     chart.setProperty(ChartProperty::Kind, int(kind));
     chart.setProperty(ChartProperty::Title, QStringLiteral("IBM - Net Profit"));
-}
-
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
 /// Times `build` on a blanked chart, then drawing it (draw mode 2 and a grab).

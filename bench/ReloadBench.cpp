@@ -36,6 +36,8 @@
 #define QRX_BENCH_RELOAD 1
 #endif
 
+#include "bench/Median.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,14 +55,6 @@
 using namespace qrx;
 
 namespace {
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 /// The peak resident memory of this process so far, in KiB.
 long peakKiB() {

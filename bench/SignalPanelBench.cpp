@@ -21,6 +21,8 @@
 #include "signals/SignalPanelTextView.h"
 #include "widgets/LegacyFonts.h"
 
+#include "bench/Median.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -35,12 +37,6 @@
 using namespace qrx;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

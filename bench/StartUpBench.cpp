@@ -38,6 +38,8 @@
 #include "widgets/LegacyFonts.h"
 #include "widgets/Pictures.h"
 
+#include "bench/Median.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,6 +60,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using qrx::median;
 
 namespace {
 
@@ -283,12 +287,6 @@ int runChild(const QString& what, const QString& folder, int argc, char* argv[])
     }
     std::printf("%.3f %ld %.3f\n", ms, peakKiBOf(QCoreApplication::applicationPid()), builtMs);
     return 0;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Figures {

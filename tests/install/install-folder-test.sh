@@ -64,13 +64,7 @@ grep -qx "notice: Network" "$top/err" || fail "without QRX.ntw: no Network notic
 # A user who is not root, with a home of its own: the file in the user's data folder
 # ($XDG_DATA_HOME/quorax, else ~/.local/share/quorax) or named on the command line.
 chmod 755 "$top"
-as_user=()
-if [[ $(id -u) == 0 ]]; then
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    # Under the sanitizers: LeakSanitizer can't trace a process whose user was changed;
-    # the runs as root above keep their leak checks.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/as-other-user.sh"
 home="$top/home"
 mkdir -p "$home/.local/share/quorax" "$home/xdg/quorax" "$home/Downloads"
 "$demo" --output "$home/.local/share/quorax/QRX.ntw" --rows 30

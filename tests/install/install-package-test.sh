@@ -38,13 +38,7 @@ xmllint --noout "$top/root/usr/share/mime/packages/$id.xml" || fail "the file ty
 # The package's program as a user who is not root: no file in /opt/quorax, the day's file
 # in the user's data folder, or one named on the command line.
 chmod 755 "$top"
-as_user=()
-if [[ $(id -u) == 0 ]]; then
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    # Under the sanitizers: LeakSanitizer can't trace a process whose user was changed;
-    # the runs as root above keep their leak checks.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/as-other-user.sh"
 home="$top/home"
 mkdir -p "$home/.local/share/quorax" "$home/Downloads"
 "$demo" --output "$home/.local/share/quorax/QRX.ntw" --rows 30

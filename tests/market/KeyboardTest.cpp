@@ -1,6 +1,7 @@
 // Every command from the keyboard alone, on the real windows: keys go where the focus is
 // (or to the open menu), as a user's would; no mouse event is sent.
 
+#include "MainWindowProbe.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/ForecastSession.h"
@@ -90,9 +91,6 @@ private:
     void press(const char* sequence);
     void activateMainWindow();
     void activate(QWidget* window);
-    MarketWindow* activeMarket() const;
-    QString activeName() const;
-    QStringList disabledViewButtons() const;
 
     QTemporaryDir m_dir;
     std::shared_ptr<ForecastSession> m_session;
@@ -105,12 +103,7 @@ void KeyboardTest::initTestCase() {
 }
 
 void KeyboardTest::init() {
-    resetAppState();
-    appState().appFolder = m_dir.path() + u'/';
-    appState().session = m_session;
-    m_window = std::make_unique<MainWindow>();
-    m_window->navigator().setMarketWindowFactory(marketWindowFactory());
-    m_window->navigator().showStartUpWindow();
+    m_window = mainWindowAfterStartUp(m_dir.path(), m_session);
     activateMainWindow();
 }
 
@@ -153,23 +146,6 @@ void KeyboardTest::activate(QWidget* window) {
         QApplication::setActiveWindow(window);
 }
 
-MarketWindow* KeyboardTest::activeMarket() const {
-    return qobject_cast<MarketWindow*>(m_window->navigator().activeChild());
-}
-
-QString KeyboardTest::activeName() const {
-    QWidget* child = m_window->navigator().activeChild();
-    return child ? child->objectName() : QString();
-}
-
-QStringList KeyboardTest::disabledViewButtons() const {
-    QStringList disabled;
-    for (int b : MainToolbar::kViewButtons)
-        if (!m_window->toolbar()->isButtonEnabled(b))
-            disabled << QString::number(b);
-    return disabled;
-}
-
 void KeyboardTest::f10OpensTheFirstMenuAndTheArrowsGoOn() {
     press(Qt::Key_F10);
     auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -182,8 +158,8 @@ void KeyboardTest::f10OpensTheFirstMenuAndTheArrowsGoOn() {
         press(Qt::Key_Down);
     press(Qt::Key_Return);
     QVERIFY(!QApplication::activePopupWidget());
-    QVERIFY(activeMarket());
-    QCOMPARE(activeName(), QStringLiteral("Cur"));
+    QVERIFY(activeMarketWindow(*m_window));
+    QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
     QCOMPARE(appState().currentInstrumentId, qint16(12));
     // Escape closes the menu that F10 opened and leaves everything as it was.
     press(Qt::Key_F10);
@@ -217,7 +193,7 @@ void KeyboardTest::accessKeysReachEveryCommandOfEveryMenu() {
 
             const QString name = item->objectName();
             if (name == QLatin1String("Web")) {
-                QCOMPARE(activeName(), QStringLiteral("DownLoad"));
+                QCOMPARE(activeChildName(*m_window), QStringLiteral("DownLoad"));
             } else if (name == QLatin1String("QRXHELP")) {
                 QVERIFY(m_window->commonDialog()->viewer()->isVisible());
                 m_window->commonDialog()->viewer()->close();
@@ -234,8 +210,8 @@ void KeyboardTest::accessKeysReachEveryCommandOfEveryMenu() {
                     instruments().begin(), instruments().end(),
                     [&](const Instrument& i) { return name == QLatin1String(i.menuName); });
                 QVERIFY(instrument != instruments().end());
-                QVERIFY2(activeMarket(), what.constData());
-                QCOMPARE(activeName(), marketObjectName(instrument->window));
+                QVERIFY2(activeMarketWindow(*m_window), what.constData());
+                QCOMPARE(activeChildName(*m_window), marketObjectName(instrument->window));
                 QCOMPARE(appState().currentInstrumentId, instrument->id);
             }
         }
@@ -261,7 +237,7 @@ void KeyboardTest::viewShortcutsRunTheirButtonsOnlyWhileEnabled() {
     QPointer<QWidget> shown = m_window->navigator().activeChild();
     QVERIFY(shown);
     QCOMPARE(shown->objectName(), opens);
-    QCOMPARE(disabledViewButtons(), QStringList{QString::number(button)});
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
     QCOMPARE(appState().currentInstrumentId, qint16(7)); // as the button: no instrument chosen
     if (auto* market = qobject_cast<MarketWindow*>(shown.data()))
         QVERIFY(market->prompt()->isVisible());
@@ -269,12 +245,12 @@ void KeyboardTest::viewShortcutsRunTheirButtonsOnlyWhileEnabled() {
     // While its button is disabled the key does nothing: the window stays, not reloaded.
     press(key.toLatin1().constData());
     QCOMPARE(m_window->navigator().activeChild(), shown.data());
-    QCOMPARE(disabledViewButtons(), QStringList{QString::number(button)});
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
 }
 
 void KeyboardTest::f1OpensTheHelpAsTheHelpFilesButton() {
     press("Ctrl+Shift+C");
-    QVERIFY(activeMarket());
+    QVERIFY(activeMarketWindow(*m_window));
     press(Qt::Key_F1);
     HelpViewer* viewer = m_window->commonDialog()->viewer();
     QVERIFY(viewer && viewer->isVisible());
@@ -282,8 +258,8 @@ void KeyboardTest::f1OpensTheHelpAsTheHelpFilesButton() {
     QCOMPARE(m_window->commonDialog()->helpCommand(), CommonDialog::kHelpContents);
     // As the Help Files button: the child closed, its button disabled until the next
     // navigation command, so F1 again does nothing.
-    QCOMPARE(activeName(), QString());
-    QCOMPARE(disabledViewButtons(), QStringList{"12"});
+    QCOMPARE(activeChildName(*m_window), QString());
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
     viewer->close();
     activateMainWindow();
     press(Qt::Key_F1);
@@ -296,7 +272,7 @@ void KeyboardTest::f1OpensTheHelpAsTheHelpFilesButton() {
 void KeyboardTest::ctrlQEndsTheProgramAsTheExitButton() {
     press(Qt::Key_N, Qt::AltModifier);
     press(Qt::Key_K);
-    QPointer<MarketWindow> market = activeMarket();
+    QPointer<MarketWindow> market = activeMarketWindow(*m_window);
     QVERIFY(market);
     std::optional<int> status;
     auto previous = setProgramEndHandler([&](int s) { status = s; });
@@ -308,7 +284,7 @@ void KeyboardTest::ctrlQEndsTheProgramAsTheExitButton() {
 
 void KeyboardTest::tabSpaceAndArrowsChooseTheInstrument() {
     press("Ctrl+Shift+N"); // NYSE, without a choice
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     QVERIFY(!market->state().dataBound);
     // The focus starts on the first instrument button; Space presses it.
@@ -343,7 +319,7 @@ void KeyboardTest::tabSpaceAndArrowsChooseTheInstrument() {
 void KeyboardTest::tabGoesThroughThePartsInOrder() {
     press(Qt::Key_A, Qt::AltModifier);
     press(Qt::Key_I); // INTC
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     QCOMPARE(appState().currentInstrumentId, qint16(23));
     QWidget* button = market->buttonRow().current();
@@ -383,7 +359,7 @@ void KeyboardTest::ctrlNumberChoosesByTheButtonsPlace() {
     QFETCH(QString, view);
     QFETCH(QList<int>, ids);
     press(view.toLatin1().constData());
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     for (int place = 6; place >= 1; --place) {
         press(Qt::Key(Qt::Key_0 + place), Qt::ControlModifier);

@@ -1,5 +1,6 @@
 // The main window's menus and toolbar leading to the real market windows.
 
+#include "MainWindowProbe.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/DataSource.h"
@@ -39,9 +40,6 @@ private slots:
     void aMenuCommandReloadsTheWindowAlreadyOpen();
 
 private:
-    QStringList disabledViewButtons() const;
-    MarketWindow* activeMarket() const;
-
     QTemporaryDir m_dir;
     std::shared_ptr<ForecastSession> m_session;
     std::unique_ptr<MainWindow> m_window;
@@ -54,29 +52,12 @@ void MarketNavigationTest::initTestCase() {
 }
 
 void MarketNavigationTest::init() {
-    resetAppState();
-    appState().appFolder = m_dir.path() + u'/';
-    appState().session = m_session;
-    m_window = std::make_unique<MainWindow>();
-    m_window->navigator().setMarketWindowFactory(marketWindowFactory());
-    m_window->navigator().showStartUpWindow();
+    m_window = mainWindowAfterStartUp(m_dir.path(), m_session);
 }
 
 void MarketNavigationTest::cleanup() {
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList MarketNavigationTest::disabledViewButtons() const {
-    QStringList disabled;
-    for (int b : MainToolbar::kViewButtons)
-        if (!m_window->toolbar()->isButtonEnabled(b))
-            disabled << QString::number(b);
-    return disabled;
-}
-
-MarketWindow* MarketNavigationTest::activeMarket() const {
-    return qobject_cast<MarketWindow*>(m_window->navigator().activeChild());
 }
 
 void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument_data() {
@@ -90,7 +71,7 @@ void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
     const Instrument instrument = *instrumentById(id);
     m_window->findChild<QAction*>(QLatin1String(instrument.menuName))->trigger();
 
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), marketObjectName(instrument.window));
     QCOMPARE(appState().currentInstrumentId, qint16(id));
@@ -98,7 +79,8 @@ void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
     QCOMPARE(market->statisticsGrid()->model()->rowCount(), 20);
     QCOMPARE(market->adviceGrid()->model()->displayText(2, 0), adviceLine(id, 3));
     QVERIFY(market->statisticsGrid()->isVisible());
-    QCOMPARE(disabledViewButtons(), QStringList{QString::number(groupButton(instrument.window))});
+    QCOMPARE(disabledViewButtons(*m_window),
+             QStringList{QString::number(groupButton(instrument.window))});
     QCOMPARE(mousePointer(), Pointer::Default);
 }
 
@@ -117,7 +99,7 @@ void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice() {
     appState().currentInstrumentId = 17;
     m_window->toolbar()->button(button)->trigger();
 
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), window);
     QCOMPARE(appState().currentInstrumentId, qint16(17));
@@ -125,28 +107,28 @@ void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice() {
     QCOMPARE(market->prompt()->text(), QString("Chose A Network"));
     QVERIFY(!market->statisticsGrid()->isVisible());
     QVERIFY(!market->state().dataBound);
-    QCOMPARE(disabledViewButtons(), QStringList{QString::number(button)});
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
     QCOMPARE(mousePointer(), Pointer::Default);
 }
 
 void MarketNavigationTest::aMenuCommandClosesTheDownloadWindow() {
     m_window->toolbar()->button(2)->trigger();
     QCOMPARE(m_window->navigator().activeChild()->objectName(), QString("DownLoad"));
-    QCOMPARE(disabledViewButtons(), QStringList{"2"});
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{"2"});
 
     m_window->findChild<QAction*>("CHF")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MarketWindow* market = activeMarket();
+    MarketWindow* market = activeMarketWindow(*m_window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), QString("Cur"));
     QCOMPARE(appState().currentInstrumentId, qint16(12));
-    QCOMPARE(disabledViewButtons(), QStringList{"4"});
+    QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
     QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
 }
 
 void MarketNavigationTest::aMenuCommandReloadsTheWindowAlreadyOpen() {
     m_window->findChild<QAction*>("mnuKO")->trigger();
-    QPointer<MarketWindow> first = activeMarket();
+    QPointer<MarketWindow> first = activeMarketWindow(*m_window);
     QVERIFY(first);
     auto stats = first->statisticsSource()->sharedRecordset();
     QVERIFY(stats && stats->isOpen());
@@ -155,7 +137,7 @@ void MarketNavigationTest::aMenuCommandReloadsTheWindowAlreadyOpen() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first); // unloaded, its close handling released its data
     QVERIFY(!stats->isOpen());
-    MarketWindow* second = activeMarket();
+    MarketWindow* second = activeMarketWindow(*m_window);
     QVERIFY(second);
     QCOMPARE(second->objectName(), QString("Nyse1"));
     QCOMPARE(appState().currentInstrumentId, qint16(14));

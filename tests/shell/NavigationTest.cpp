@@ -1,6 +1,7 @@
 // The main window's menus and toolbar on real windows, with market windows stood in for
 // by a fake that records the calls the navigation makes on it.
 
+#include "MainWindowProbe.h"
 #include "ModalCloser.h"
 #include "TempDir.h"
 #include "core/AppState.h"
@@ -70,19 +71,6 @@ private:
     }
 };
 
-QStringList disabledViewButtons(const qrx::MainWindow& window) {
-    QStringList disabled;
-    for (int b : qrx::MainToolbar::kViewButtons)
-        if (!window.toolbar()->isButtonEnabled(b))
-            disabled << QString::number(b);
-    return disabled;
-}
-
-QString activeName(const qrx::MainWindow& window) {
-    QWidget* child = window.navigator().activeChild();
-    return child ? child->objectName() : QString();
-}
-
 QAction* menuItem(const qrx::MainWindow& window, const char* name) {
     auto* action = window.findChild<QAction*>(QLatin1String(name));
     if (!action)
@@ -107,7 +95,7 @@ private slots:
         m_window->navigator().setMarketWindowFactory(
             [](qrx::MarketKind kind) -> QWidget* { return new FakeMarketWindow(kind); });
         m_window->navigator().showStartUpWindow();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Main1"));
     }
 
     void cleanup() {
@@ -207,7 +195,7 @@ private slots:
             g_calls.clear();
             menuItem(*m_window, instrument.menuName)->trigger();
             const QString window = qrx::marketObjectName(instrument.window);
-            QVERIFY2(activeName(*m_window) == window, qPrintable(label));
+            QVERIFY2(activeChildName(*m_window) == window, qPrintable(label));
             QCOMPARE(qrx::appState().currentInstrumentId, instrument.id);
             QCOMPARE(disabledViewButtons(*m_window),
                      QStringList{QString::number(qrx::groupButton(instrument.window))});
@@ -226,7 +214,7 @@ private slots:
 
     void usChfSelectsIdTwelveInTheCurrencyWindow() {
         menuItem(*m_window, "CHF")->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
         QCOMPARE(qrx::appState().currentInstrumentId, qint16(12));
     }
 
@@ -250,7 +238,7 @@ private slots:
     void withoutMarketWindowsTheCommandStillSetsButtonsAndPointer() {
         m_window->navigator().setMarketWindowFactory({});
         menuItem(*m_window, "DAX")->trigger();
-        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(activeChildName(*m_window), QString());
         QCOMPARE(qrx::appState().currentInstrumentId, qint16(6));
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"6"});
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -259,7 +247,7 @@ private slots:
     void viewButtonOpensWindowWithoutSelection() {
         qrx::appState().currentInstrumentId = 3;
         m_window->toolbar()->button(8)->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Nyse1"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Nyse1"));
         QCOMPARE(qrx::appState().currentInstrumentId, qint16(3));
         QVERIFY(!g_calls.contains(QStringLiteral("resetView")));
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"8"});
@@ -271,7 +259,7 @@ private slots:
     void helpFilesButtonClosesChildAndStaysDisabled() {
         menuItem(*m_window, "mnuKO")->trigger();
         m_window->toolbar()->button(12)->trigger();
-        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(activeChildName(*m_window), QString());
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
         QVERIFY(m_window->commonDialog()->viewer()->isVisible());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -282,7 +270,7 @@ private slots:
     void signalBoardFollowsTheOneChildRule() {
         qrx::MainToolbar* bar = m_window->toolbar();
         bar->button(qrx::MainToolbar::kSignalBoardButton)->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("SignalBoard"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("SignalBoard"));
         QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
         QCOMPARE(m_window->navigator().activeChild()->parentWidget()->windowTitle(),
                  QStringLiteral("Signal Board"));
@@ -293,7 +281,7 @@ private slots:
 
         // Any other navigation command closes the board and enables its button.
         menuItem(*m_window, "mnuKO")->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Nyse1"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Nyse1"));
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"8"});
         QVERIFY(bar->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
 
@@ -303,12 +291,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         g_calls.clear();
         QTest::keyClick(m_window.get(), Qt::Key_B, Qt::ControlModifier);
-        QCOMPARE(activeName(*m_window), QStringLiteral("SignalBoard"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("SignalBoard"));
         QCOMPARE(g_calls, QStringList{"unload Nyse1"});
         QCOMPARE(disabledViewButtons(*m_window), QStringList());
 
         bar->button(12)->trigger();
-        QCOMPARE(activeName(*m_window), QString());
+        QCOMPARE(activeChildName(*m_window), QString());
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
         QVERIFY(bar->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
     }
@@ -322,7 +310,7 @@ private slots:
         board->setCurrentInstrument(12);
         g_calls.clear();
         QTest::keyClick(board->view(), Qt::Key_Return);
-        QTRY_COMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QTRY_COMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
         QCOMPARE(qrx::appState().currentInstrumentId, qint16(12));
         QCOMPARE(g_calls.mid(g_calls.size() - 4),
                  QStringList({"resetView", "bind 12", "plot", "signal"}));
@@ -334,7 +322,7 @@ private slots:
     void helpItemLeavesChildAndButtonsAlone() {
         menuItem(*m_window, "GBP")->trigger();
         menuItem(*m_window, "QRXHELP")->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Cur"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
         QCOMPARE(m_window->commonDialog()->helpFile(), qrx::appState().appFolder + "QUORAX.hlp");
         QCOMPARE(m_window->commonDialog()->helpCommand(), 3);
@@ -347,7 +335,7 @@ private slots:
         const QString text = viewer->browser()->toPlainText();
         QVERIFY2(text.contains(QStringLiteral("can't be opened")), qPrintable(text));
         QVERIFY(text.contains(qrx::helpFilePath()));
-        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Main1"));
         QCOMPARE(disabledViewButtons(*m_window), QStringList());
     }
 
@@ -361,7 +349,7 @@ private slots:
 
     void webItemShowsDownloadAndOkBringsBackStartUpWindow() {
         menuItem(*m_window, "Web")->trigger();
-        QCOMPARE(activeName(*m_window), QStringLiteral("DownLoad"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("DownLoad"));
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"2"});
         auto* download = m_window->findChild<qrx::DownLoadWindow*>(QStringLiteral("DownLoad"));
         QCOMPARE(download->parentWidget()->windowTitle(),
@@ -381,7 +369,7 @@ private slots:
         auto* current = qobject_cast<qrx::DownLoadWindow*>(m_window->navigator().activeChild());
         QVERIFY(current);
         current->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-        QCOMPARE(activeName(*m_window), QStringLiteral("Main1"));
+        QCOMPARE(activeChildName(*m_window), QStringLiteral("Main1"));
         QCOMPARE(disabledViewButtons(*m_window), QStringList());
     }
 

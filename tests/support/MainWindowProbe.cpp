@@ -1,0 +1,36 @@
+#include "MainWindowProbe.h"
+
+#include "core/AppState.h"
+#include "market/MarketWindow.h"
+#include "market/MarketWindowFactory.h"
+#include "shell/MainToolbar.h"
+#include "shell/MainWindow.h"
+#include "shell/Navigator.h"
+
+std::unique_ptr<qrx::MainWindow>
+mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSession> session) {
+    qrx::resetAppState();
+    qrx::appState().appFolder = folder + u'/';
+    qrx::appState().session = std::move(session);
+    auto window = std::make_unique<qrx::MainWindow>();
+    window->navigator().setMarketWindowFactory(qrx::marketWindowFactory());
+    window->navigator().showStartUpWindow();
+    return window;
+}
+
+QStringList disabledViewButtons(const qrx::MainWindow& window) {
+    QStringList disabled;
+    for (int b : qrx::MainToolbar::kViewButtons)
+        if (!window.toolbar()->isButtonEnabled(b))
+            disabled << QString::number(b);
+    return disabled;
+}
+
+QString activeChildName(const qrx::MainWindow& window) {
+    QWidget* child = window.navigator().activeChild();
+    return child ? child->objectName() : QString();
+}
+
+qrx::MarketWindow* activeMarketWindow(const qrx::MainWindow& window) {
+    return qobject_cast<qrx::MarketWindow*>(window.navigator().activeChild());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace qrx {
+class ForecastSession;
+class MainWindow;
+class MarketWindow;
+} // namespace qrx
+
+/// The main window as the start-up leaves it on a forecast session read from a file in
+/// `folder`: the program's shared state reset and pointed at them, real market windows
+/// behind the navigation, the start-up window `Main1` shown.
+std::unique_ptr<qrx::MainWindow>
+mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSession> session);
+
+/// The view buttons (2, 4, 6, 8, 10, 12) that are disabled, each index as text.
+QStringList disabledViewButtons(const qrx::MainWindow& window);
+/// The object name of the active child window, or "" when none is open.
+QString activeChildName(const qrx::MainWindow& window);
+/// The active child window when it is a market window, else nullptr.
+qrx::MarketWindow* activeMarketWindow(const qrx::MainWindow& window);
