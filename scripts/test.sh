@@ -23,13 +23,22 @@ both_passes=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DQRX_TEST_CXX_FLAGS=-O0)
 
 # build/ made fresh (as in CI) is a unity build: the names in the files of one library must
 # stay distinct. That each file also compiles on its own, as its includes promise, is
-# checked by the compiler's front end alone (a folder built file by file needs no check).
+# checked by the compiler's front end alone (a folder built file by file needs no check),
+# while the tests run: they spend much of their time waiting on the programs and files
+# they start, which leaves the processors to the check.
 step "Pass 1: building everything in build/"
 time scripts/build.sh build "${both_passes[@]}" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-step "Pass 1: each file of the unity build compiles on its own"
-time python3 scripts/check-self-contained.py build
-step "Pass 1: the tests"
-time (cd build && ctest --output-on-failure -j"$(nproc)")
+step "Pass 1: the tests, and beside them the check that each file compiles on its own"
+time {
+    python3 scripts/check-self-contained.py build >build/self-contained.log 2>&1 &
+    checking=$!
+    tests_failed=0
+    (cd build && ctest --output-on-failure -j"$(nproc)") || tests_failed=1
+    check_failed=0
+    wait "$checking" || check_failed=1
+    cat build/self-contained.log
+    ((!tests_failed && !check_failed))
+}
 
 # The sanitizer pass builds what ctest runs (the test-programs target), as a unity build,
 # at -O1; the test programs' own files, which pass 1 compiled each from its own includes,
