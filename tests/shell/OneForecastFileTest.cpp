@@ -156,6 +156,17 @@ private:
     qrx::ProgramEndHandler m_previousEnd;
 };
 
+/// The program started on a folder whose `QRX.ntw` is the start-up file, and a folder
+/// elsewhere where a test writes the file that is to replace it.
+struct ReplacementScene {
+    TempDir folder;
+    const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
+    const bool written = (startUpFile().write(path), true);
+    Program program{folder.path()};
+    TempDir elsewhere;
+    const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
+};
+
 /// Runs a program of its own that writes the forecast file, as a user's copy does, and
 /// waits for it: nothing the program does may make it wait.
 void runWriter(const QString& command) {
@@ -240,20 +251,16 @@ private slots:
     // not run), choosing the instrument again shows the start-up's file in every item:
     // nothing reads the file on disk but the whole reading of a replacement.
     void aFileCopiedInIsNotReadBeforeItIsJudged() {
-        TempDir folder;
-        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
-        startUpFile().write(path);
-        Program program(folder.path());
+        ReplacementScene scene;
+        Program& program = scene.program;
         QVERIFY(program.started);
         qrx::MarketWindow* window = program.chooseIbm();
         QVERIFY(window);
         QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
 
-        TempDir elsewhere;
-        const QString copied = elsewhere.filePath(QStringLiteral("QRX.ntw"));
-        otherFile().write(copied);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::copy(copied, path));
+        otherFile().write(scene.next);
+        QVERIFY(QFile::remove(scene.path));
+        QVERIFY(QFile::copy(scene.next, scene.path));
 
         window = program.chooseIbm();
         QVERIFY(window);
@@ -305,17 +312,14 @@ private slots:
         QFETCH(QStringList, notices);
         QFETCH(QString, message);
 
-        TempDir folder;
-        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
-        startUpFile().write(path);
-        Program program(folder.path());
+        ReplacementScene scene;
+        Program& program = scene.program;
+        const QString& path = scene.path;
+        const QString& next = scene.next;
         QVERIFY(program.started);
         qrx::MarketWindow* window = program.chooseIbm();
         QVERIFY(window);
         const auto startUpSession = qrx::appState().session;
-
-        TempDir elsewhere;
-        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
         ForecastFixture file = otherFile();
         switch (replacement) {
         case 1: // damaged
@@ -382,16 +386,14 @@ private slots:
     // waits for the cycle's end, so that the cycle reads one file throughout; the window
     // then shows the new file.
     void aReplacementWaitsForTheCycleUnderWay() {
-        TempDir folder;
-        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
-        startUpFile().write(path);
-        Program program(folder.path());
+        ReplacementScene scene;
+        Program& program = scene.program;
+        const QString& path = scene.path;
+        const QString& next = scene.next;
         QVERIFY(program.started);
         qrx::MarketWindow* window = program.chooseIbm();
         QVERIFY(window);
         const auto startUpSession = qrx::appState().session;
-        TempDir elsewhere;
-        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
         otherFile().write(next);
 
         QSignalSpy switched(&program.window->forecastUpdates(),
@@ -424,16 +426,14 @@ private slots:
         const QString fromStartUpFile = boardRowForOnly(startUpFile());
         const QString fromOtherFile = boardRowForOnly(otherFile());
         QVERIFY(fromStartUpFile != fromOtherFile);
-        TempDir folder;
-        const QString path = folder.filePath(QStringLiteral("QRX.ntw"));
-        startUpFile().write(path);
-        Program program(folder.path());
+        ReplacementScene scene;
+        Program& program = scene.program;
+        const QString& path = scene.path;
+        const QString& next = scene.next;
         QVERIFY(program.started);
         qrx::SignalBoardWindow* board = program.openBoardAtIbm();
         QVERIFY(board);
         QCOMPARE(board->selectionText(), fromStartUpFile);
-        TempDir elsewhere;
-        const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
         otherFile().write(next);
 
         QSignalSpy switched(&program.window->forecastUpdates(),
