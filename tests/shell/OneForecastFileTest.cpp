@@ -165,6 +165,15 @@ struct ReplacementScene {
     Program program{folder.path()};
     TempDir elsewhere;
     const QString next = elsewhere.filePath(QStringLiteral("next.ntw"));
+    qrx::MarketWindow* window = nullptr;
+    std::shared_ptr<qrx::ForecastSession> startUpSession;
+
+    /// The menu command for IBM, as the user's last command before the new file comes.
+    bool openIbm() {
+        window = program.chooseIbm();
+        startUpSession = qrx::appState().session;
+        return program.started && window;
+    }
 };
 
 /// Runs a program of its own that writes the forecast file, as a user's copy does, and
@@ -313,17 +322,11 @@ private slots:
         QFETCH(QString, message);
 
         ReplacementScene scene;
-        Program& program = scene.program;
-        const QString& path = scene.path;
-        const QString& next = scene.next;
-        QVERIFY(program.started);
-        qrx::MarketWindow* window = program.chooseIbm();
-        QVERIFY(window);
-        const auto startUpSession = qrx::appState().session;
+        QVERIFY(scene.openIbm());
         ForecastFixture file = otherFile();
         switch (replacement) {
         case 1: // damaged
-            QVERIFY(overwriteFile(next, QByteArray(1000, 'x')));
+            QVERIFY(overwriteFile(scene.next, QByteArray(1000, 'x')));
             break;
         case 2: // dated tomorrow
             file = ForecastFixture::complete(kToday.addDays(1), 40, 7);
@@ -337,49 +340,50 @@ private slots:
             break;
         }
         if (replacement != 1)
-            file.write(next);
+            file.write(scene.next);
 
         ModalCloser closer;
-        QSignalSpy switched(&program.window->forecastUpdates(),
+        QSignalSpy switched(&scene.program.window->forecastUpdates(),
                             &qrx::ForecastUpdates::forecastSwitched);
-        QSignalSpy refused(&program.window->forecastUpdates(),
+        QSignalSpy refused(&scene.program.window->forecastUpdates(),
                            &qrx::ForecastUpdates::forecastRefused);
         // The writer runs while the program goes on with its events, as it would.
         QProcess process;
-        process.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), writer.arg(quotedPath(path), quotedPath(next))});
+        process.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), writer.arg(quotedPath(scene.path), quotedPath(scene.next))});
         QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning &&
                                      switched.count() + refused.count() > 0,
                                  30000);
         QCOMPARE(process.exitCode(), 0);
         QTest::qWait(300); // no second outcome follows
 
-        const QString shown = program.window->forecastMessage();
+        const QString shown = scene.program.window->forecastMessage();
         QVERIFY2(shown.contains(message), qPrintable(shown));
-        QVERIFY2(shown.contains(path), qPrintable(shown));
+        QVERIFY2(shown.contains(scene.path), qPrintable(shown));
         QCOMPARE(closer.seenNames(), notices);
-        QCOMPARE(program.window->navigator().activeChild(), window);
+        QCOMPARE(scene.program.window->navigator().activeChild(), scene.window);
         if (!switches) {
             QVERIFY2(shown.contains(QStringLiteral("still shows the forecast of")),
                      qPrintable(shown));
             QCOMPARE(switched.count(), 0);
-            QCOMPARE(qrx::appState().session, startUpSession);
-            QCOMPARE(shownIn(*window).items(), m_fromStartUpFile.items());
+            QCOMPARE(qrx::appState().session, scene.startUpSession);
+            QCOMPARE(shownIn(*scene.window).items(), m_fromStartUpFile.items());
             return;
         }
         QCOMPARE(refused.count(), 0);
         QCOMPARE(switched.count(), 1);
         const QDate newest = replacement == 0 ? kToday.addDays(-1) : kToday.addDays(-3);
-        QCOMPARE(switched.at(0).at(0).toString(), path);
+        QCOMPARE(switched.at(0).at(0).toString(), scene.path);
         QCOMPARE(switched.at(0).at(1).toDate(), newest);
         QVERIFY2(shown.contains(QLocale().toString(newest, QLocale::ShortFormat)),
                  qPrintable(shown));
-        QVERIFY(qrx::appState().session != startUpSession);
+        QVERIFY(qrx::appState().session != scene.startUpSession);
         QCOMPARE(qrx::appState().currentInstrumentId, kIbm);
         if (replacement == 0)
-            QCOMPARE(shownIn(*window).items(), m_fromOtherFile.items());
+            QCOMPARE(shownIn(*scene.window).items(), m_fromOtherFile.items());
         else
-            QVERIFY(shownIn(*window).items() != m_fromStartUpFile.items());
+            QVERIFY(shownIn(*scene.window).items() != m_fromStartUpFile.items());
     }
 
     // A replacement read while a market window's cycle runs (it lets pending events run)
@@ -387,36 +391,32 @@ private slots:
     // then shows the new file.
     void aReplacementWaitsForTheCycleUnderWay() {
         ReplacementScene scene;
-        Program& program = scene.program;
-        const QString& path = scene.path;
-        const QString& next = scene.next;
-        QVERIFY(program.started);
-        qrx::MarketWindow* window = program.chooseIbm();
-        QVERIFY(window);
-        const auto startUpSession = qrx::appState().session;
-        otherFile().write(next);
+        QVERIFY(scene.openIbm());
+        otherFile().write(scene.next);
 
-        QSignalSpy switched(&program.window->forecastUpdates(),
+        QSignalSpy switched(&scene.program.window->forecastUpdates(),
                             &qrx::ForecastUpdates::forecastSwitched);
         bool waitedInCycle = false;
         bool switchedInCycle = false;
         bool readInCycle = false;
         QObject::connect(
-            window->statisticsSource(), &qrx::DataSource::recordsetChanged, window, [&] {
+            scene.window->statisticsSource(), &qrx::DataSource::recordsetChanged, scene.window,
+            [&] {
                 if (std::exchange(waitedInCycle, true))
                     return;
                 // Until the replacement is read whole and its switch waits.
                 readInCycle = QTest::qWaitFor(
-                    [&] { return program.window->forecastUpdates().switchWaiting(); }, 30000);
-                switchedInCycle = qrx::appState().session != startUpSession || switched.count() > 0;
+                    [&] { return scene.program.window->forecastUpdates().switchWaiting(); }, 30000);
+                switchedInCycle =
+                    qrx::appState().session != scene.startUpSession || switched.count() > 0;
             });
-        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(path), quotedPath(next)));
-        window->clickToolbarButton(4);
+        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(scene.path), quotedPath(scene.next)));
+        scene.window->clickToolbarButton(4);
         QVERIFY(waitedInCycle);
         QVERIFY(readInCycle);
         QVERIFY(!switchedInCycle);
         QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 30000);
-        QCOMPARE(shownIn(*window).items(), m_fromOtherFile.items());
+        QCOMPARE(shownIn(*scene.window).items(), m_fromOtherFile.items());
     }
 
     // The signal board, open when a replacement comes, shows the new file's figures in
