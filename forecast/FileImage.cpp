@@ -51,8 +51,11 @@ qint64 nowNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+/// Written within the quiet time. A file dated after the clock (unzipped with the time of a
+/// zone ahead of this one, say) tells nothing by its date: only a change seen counts.
 bool changedLately(const FileVersion& version) {
-    return nowNs() - version.modifiedNs < std::chrono::nanoseconds(kQuietTime).count();
+    const qint64 age = nowNs() - version.modifiedNs;
+    return age >= 0 && age < std::chrono::nanoseconds(kQuietTime).count();
 }
 
 /// Waits until the file at `path` has stayed the same for the quiet time (or is gone).

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -119,6 +120,16 @@ TEST_F(FileImageTest, AFileBeingWrittenIsCopiedOnceItStopsChanging) {
     EXPECT_EQ(waitFor(writer), 0);
     EXPECT_EQ(image->bytes(), fileBytes(m_path));
     EXPECT_EQ(image->size(), 100);
+}
+
+// Unzipped with the time of a zone ahead of the computer's, a file is dated hours after the
+// clock: it is copied as it is, not waited on as if it were being written.
+TEST_F(FileImageTest, AFileDatedAfterTheClockIsCopiedAsItIs) {
+    const struct timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), ahead, 0), 0);
+    const auto image = FileImage::hold(m_path);
+    EXPECT_EQ(image->bytes(), m_old);
+    EXPECT_EQ(image->version(), fileVersionAt(m_path));
 }
 
 TEST_F(FileImageTest, AFileThatCanNotBeReadIsAnErrorNamingIt) {
