@@ -63,8 +63,8 @@ Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
     m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
     plotLayout()->addElement(0, 0, m_title);
     xAxis->setTickLabelRotation(-45);
-    // A click gives the chart the keys (Home, +, -, arrows); Tab passes it by.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab gives the chart the keys (Home, +, -, arrows).
+    setFocusPolicy(Qt::StrongFocus);
 
     m_menu = new QMenu(this);
     auto* copy = m_menu->addAction(tr("&Copy Chart"));

@@ -257,7 +257,6 @@ void MarketWindow::setUpKeyboard() {
         if (auto* widget = qobject_cast<QAbstractButton*>(m_toolbar->widgetForAction(button)))
             buttons << widget;
     m_buttonRow = new ButtonRow(buttons, this);
-    m_chart->setFocusPolicy(Qt::StrongFocus);
     QList<QWidget*> order(buttons.begin(), buttons.end());
     order << m_statisticsGrid->view() << m_adviceGrid->view() << m_chart;
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -380,15 +379,7 @@ void MarketWindow::followForecast() {
     m_session->setForecast(appState().session, appState().forecastFile);
     if (!state().dataBound)
         return; // nothing shown yet: the next choice reads the new file
-    runCyclesInTurn([this] {
-        setMousePointer(Pointer::Busy);
-        try {
-            runRefreshCycle(*this, std::nullopt, FailingStep::EndsCycle);
-        } catch (const std::exception& error) {
-            qWarning("%s: %s", qPrintable(objectName()), error.what());
-        }
-        setMousePointer(Pointer::Default);
-    });
+    runCyclesInTurn([this] { runCycle(std::nullopt); }); // on the instrument shown
 }
 
 void MarketWindow::runCyclesInTurn(const std::function<void()>& cycle) {
@@ -408,11 +399,14 @@ void MarketWindow::runCyclesInTurn(const std::function<void()>& cycle) {
 }
 
 void MarketWindow::runToolbarCycle(int index) {
+    const auto instrument = toolbarInstrument(m_traits.kind, index);
+    runCycle(instrument ? std::optional<qint16>(instrument->id) : std::nullopt);
+}
+
+void MarketWindow::runCycle(std::optional<qint16> instrumentId) {
     setMousePointer(Pointer::Busy);
     try {
-        const auto instrument = toolbarInstrument(m_traits.kind, index);
-        runRefreshCycle(*this, instrument ? std::optional<qint16>(instrument->id) : std::nullopt,
-                        FailingStep::EndsCycle);
+        runRefreshCycle(*this, instrumentId, FailingStep::EndsCycle);
     } catch (const std::exception& error) {
         // The window stays as far as the cycle got; the message names the file or query.
         qWarning("%s: %s", qPrintable(objectName()), error.what());

@@ -103,6 +103,9 @@ private:
     void loadWindow();
     void sizeOuterPanel();
     void runToolbarCycle(int index);
+    /// The refresh cycle on an instrument (none: the one shown), under the busy pointer;
+    /// a failure ends it, and its message goes to the log.
+    void runCycle(std::optional<qint16> instrumentId);
     /// Runs `cycle`, then the toolbar clicks that came while it ran, in turn.
     void runCyclesInTurn(const std::function<void()>& cycle);
     void storeChosenStatistic(int column);

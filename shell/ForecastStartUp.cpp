@@ -22,6 +22,12 @@ namespace qrx {
 
 namespace {
 
+/// The forecast file of the run, first looked for in the program's folder.
+QString forecastFileOfRun(const QString& appFolder) {
+    return findForecastFile(
+        ForecastPlaces{appFolder, appState().commandLineFile, userForecastFolder()});
+}
+
 void tellOnStandardError(const QString& message) {
     std::fprintf(stderr, "quorax: %s\n", qPrintable(message));
 }
@@ -68,19 +74,10 @@ bool ForecastStartUp::openForecastFile() {
     return true;
 }
 
-namespace {
-
-QString forecastFileOfRun() {
-    return findForecastFile(
-        ForecastPlaces{appState().appFolder, appState().commandLineFile, userForecastFolder()});
-}
-
-} // namespace
-
 void ForecastStartUp::openSession() {
     // Every market window reads this file's snapshot, the one whose version and date the
     // start-up checks, until a newer file replaces it (ForecastUpdates).
-    appState().forecastFile = forecastFileOfRun();
+    appState().forecastFile = forecastFileOfRun(appState().appFolder);
     // Taken over when it reads that same file; a reading started on another is dropped.
     const std::shared_ptr<DatabaseOpening> ahead = std::move(appState().forecastOpening);
     const auto session = ahead && ahead->path() == appState().forecastFile
@@ -100,8 +97,7 @@ void ForecastStartUp::openSession() {
 void ForecastStartUp::startReadingAhead(const QString& executableFolder) {
     const QString appFolder =
         appFolderFrom(QDir::toNativeSeparators(executableFolder), QDir::separator());
-    appState().forecastOpening = ForecastSession::startOpening(findForecastFile(
-        ForecastPlaces{appFolder, appState().commandLineFile, userForecastFolder()}));
+    appState().forecastOpening = ForecastSession::startOpening(forecastFileOfRun(appFolder));
 }
 
 bool ForecastStartUp::readRestOfForecast() {
