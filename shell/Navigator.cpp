@@ -107,19 +107,15 @@ void Navigator::toolbarClicked(int index) {
 }
 
 void Navigator::runToolbarView(int index) {
-    if (index == MainToolbar::kSignalBoardButton) {
+    // Neither the help nor the board is a window whose showing sets the normal pointer.
+    if (index == kHelpButton || index == MainToolbar::kSignalBoardButton) {
         m_toolbar->setButtonEnabled(index, false);
         runPendingEventsOnce();
-        showSignalBoard();
+        if (index == kHelpButton)
+            openHelpFile();
+        else
+            showSignalBoard();
         enableViewButtonsBut(index);
-        setMousePointer(Pointer::Default);
-        return;
-    }
-    if (index == kHelpButton) {
-        m_toolbar->setButtonEnabled(kHelpButton, false);
-        runPendingEventsOnce();
-        openHelpFile();
-        enableViewButtonsBut(kHelpButton);
         setMousePointer(Pointer::Default);
         return;
     }
