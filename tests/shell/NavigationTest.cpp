@@ -319,6 +319,52 @@ private slots:
         QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
     }
 
+    // Keys typed ahead reach the board before the first choice has run (two Enters, key
+    // repeat, Enter then a view button's key): each command runs whole, one after the
+    // other, and a choice whose board has closed meanwhile goes with it.
+    void boardChoicesNeverRunInsideAnotherCommand_data() {
+        QTest::addColumn<QList<int>>("keys"); // Enter on an instrument's row; 0: Ctrl+Shift+C
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<int>("chosen"); // the current instrument after them
+        QTest::newRow("Enter twice on a row")
+            << QList<int>{12, 12} << "Cur" << QStringList{"4"} << 12;
+        QTest::newRow("Enter on two rows")
+            << QList<int>{16, 12} << "Nyse1" << QStringList{"8"} << 16;
+        QTest::newRow("Enter, then Ctrl+Shift+C")
+            << QList<int>{16, 0} << "Cur" << QStringList{"4"} << 0;
+    }
+
+    void boardChoicesNeverRunInsideAnotherCommand() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opens);
+        QFETCH(QStringList, disabled);
+        QFETCH(int, chosen);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->navigator().openSignalBoard();
+        auto* board = qobject_cast<qrx::SignalBoardWindow*>(m_window->navigator().activeChild());
+        QVERIFY(board);
+        g_calls.clear();
+        for (int id : keys) {
+            if (id == 0) {
+                QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+                continue;
+            }
+            board->setCurrentInstrument(qint16(id));
+            QTest::keyClick(board->view(), Qt::Key_Return);
+        }
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(activeChildName(*m_window), opens);
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+        QCOMPARE(g_calls.filter(QStringLiteral("load ")).size(), 1);
+        QCOMPARE(disabledViewButtons(*m_window), disabled);
+        QVERIFY(m_window->toolbar()->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(chosen));
+    }
+
     void helpItemLeavesChildAndButtonsAlone() {
         menuItem(*m_window, "GBP")->trigger();
         menuItem(*m_window, "QRXHELP")->trigger();
