@@ -8,6 +8,7 @@
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/HelpViewer.h"
@@ -81,6 +82,7 @@ private slots:
     void ctrlQEndsTheProgramAsTheExitButton();
     void tabSpaceAndArrowsChooseTheInstrument();
     void tabGoesThroughThePartsInOrder();
+    void aChoiceFromTheMenusOrTheBoardFocusesItsButton();
     void ctrlNumberChoosesByTheButtonsPlace_data();
     void ctrlNumberChoosesByTheButtonsPlace();
     void helpPageListsEveryKey();
@@ -345,6 +347,36 @@ void KeyboardTest::tabGoesThroughThePartsInOrder() {
     press(Qt::Key_Right);
     press(Qt::Key_Return);
     QCOMPARE(market->state().selectedStatistic, QStringLiteral("Close"));
+}
+
+// The window opens with the chosen instrument's button current and focused, so Space
+// reloads what is shown rather than the first instrument.
+void KeyboardTest::aChoiceFromTheMenusOrTheBoardFocusesItsButton() {
+    press(Qt::Key_N, Qt::AltModifier);
+    press(Qt::Key_I); // IBM, the fourth button of Stocks NYSE
+    MarketWindow* market = activeMarketWindow(*m_window);
+    QVERIFY(market);
+    QCOMPARE(QApplication::focusWidget(),
+             market->toolbar()->widgetForAction(market->toolbarButton(4)));
+    QCOMPARE(market->buttonRow().current(), QApplication::focusWidget());
+    appState().currentInstrumentId = 0;
+    press(Qt::Key_Space);
+    QCOMPARE(appState().currentInstrumentId, qint16(16));
+
+    // US$-JPY from the board: the third button of the currency window.
+    press("Ctrl+B");
+    auto* board = qobject_cast<SignalBoardWindow*>(m_window->navigator().activeChild());
+    QVERIFY(board);
+    board->setCurrentInstrument(2);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(activeMarketWindow(*m_window));
+    market = activeMarketWindow(*m_window);
+    QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
+    QCOMPARE(QApplication::focusWidget(),
+             market->toolbar()->widgetForAction(market->toolbarButton(3)));
+    appState().currentInstrumentId = 0;
+    press(Qt::Key_Space);
+    QCOMPARE(appState().currentInstrumentId, qint16(2));
 }
 
 void KeyboardTest::ctrlNumberChoosesByTheButtonsPlace_data() {
