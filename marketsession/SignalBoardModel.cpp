@@ -166,7 +166,8 @@ SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrum
 
     const std::vector<double>& curve = f.recentNetProfit;
     if (!curve.empty()) {
-        cells.number[NetProfitColumn] = curve.back();
+        // Sorted by what the curve shows: how far the net profit moved over those months.
+        cells.number[NetProfitColumn] = curve.back() - curve.front();
         const QString first = formatFourDecimals(curve.front(), m_locale);
         const QString last = formatFourDecimals(curve.back(), m_locale);
         cells.curveText = QStringLiteral("%1 to %2").arg(first, last);

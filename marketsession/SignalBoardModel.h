@@ -30,7 +30,8 @@ std::vector<BoardInstrument> readBoard(const std::shared_ptr<const ForecastSessi
 /// while the groups are kept. Unsorted, the instruments stand in the order of their menus.
 /// Sorting orders the instruments by one column, within each group while the groups are
 /// kept; a missing figure shows as an empty cell and sorts last either way, ties keep the
-/// menus' order. Heading rows can be neither selected nor entered.
+/// menus' order. The net-profit curve sorts by the movement it draws, its last value less
+/// its first. Heading rows can be neither selected nor entered.
 class SignalBoardModel : public QAbstractTableModel {
     Q_OBJECT
 public:
