@@ -122,8 +122,12 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
+// The board's wording, which qrx-report's board shares.
+
 /// The board's column headers and what each figure means (the headers' tooltips).
 QString boardColumnTitle(int column);
 QString boardColumnExplanation(int column);
+/// Why an instrument's window shows no signal; empty when it shows one.
+QString outcomeNote(SignalPanelOutcome outcome);
 
 } // namespace qrx

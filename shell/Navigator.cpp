@@ -26,8 +26,7 @@ constexpr int kHelpButton = 12;
 constexpr int kExitButton = 14;
 
 std::optional<MarketKind> marketOfButton(int index) {
-    for (MarketKind kind :
-         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+    for (MarketKind kind : kMarketWindows) {
         if (groupButton(kind) == index)
             return kind;
     }

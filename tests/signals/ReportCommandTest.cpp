@@ -140,7 +140,7 @@ TEST_F(ReportCommand, BoardOfSignalsGroupedByWindow) {
         "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
         "To SL\n"
         " 7  FTSE 100    -       -             -       -            -       -          -       "
-        "-  no rows\n"
+        "-  The file holds no rows for this instrument.\n"
         "\n"
         "Stocks NYSE (Nyse1)\n"
         "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
