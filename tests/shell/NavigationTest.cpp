@@ -189,27 +189,50 @@ private slots:
         }
     }
 
+    // Each item's window, view button and instrument id as the catalogue lists them,
+    // written out here so that a wrong row of the program's catalogue fails.
+    void everyInstrumentItemOpensItsWindowWithTheInstrument_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("id");
+        struct Item {
+            const char* menuItem;
+            const char* window;
+            int button;
+            int id;
+        };
+        const Item items[] = {
+            {"DEM", "Cur", 4, 1},           {"JPY", "Cur", 4, 2},
+            {"GBP", "Cur", 4, 3},           {"NZD", "Cur", 4, 4},
+            {"CHF", "Cur", 4, 12},          {"AUD", "Cur", 4, 5},
+            {"SP500", "Indx", 6, 8},        {"DAX", "Indx", 6, 6},
+            {"FTSE", "Indx", 6, 7},         {"AEX", "Indx", 6, 10},
+            {"AORD", "Indx", 6, 11},        {"NZ40", "Indx", 6, 9},
+            {"mnuKO", "Nyse1", 8, 13},      {"mnuMO", "Nyse1", 8, 14},
+            {"mnuGE", "Nyse1", 8, 15},      {"mnuIBM", "Nyse1", 8, 16},
+            {"mnuXon", "Nyse1", 8, 17},     {"mnuWMT", "Nyse1", 8, 18},
+            {"mnuORCL", "Nasdaq1", 10, 19}, {"mnuCOMS", "Nasdaq1", 10, 20},
+            {"mnuCSCO", "Nasdaq1", 10, 21}, {"mnuWCOM", "Nasdaq1", 10, 22},
+            {"mnuINTC", "Nasdaq1", 10, 23}, {"mnuMSFT", "Nasdaq1", 10, 24},
+        };
+        for (const Item& item : items)
+            QTest::newRow(item.menuItem) << item.window << item.button << item.id;
+    }
+
     void everyInstrumentItemOpensItsWindowWithTheInstrument() {
-        for (const qrx::Instrument& instrument : qrx::instruments()) {
-            const QString label = QString::fromLatin1(instrument.menuName);
-            g_calls.clear();
-            menuItem(*m_window, instrument.menuName)->trigger();
-            const QString window = qrx::marketObjectName(instrument.window);
-            QVERIFY2(activeChildName(*m_window) == window, qPrintable(label));
-            QCOMPARE(qrx::appState().currentInstrumentId, instrument.id);
-            QCOMPARE(disabledViewButtons(*m_window),
-                     QStringList{QString::number(qrx::groupButton(instrument.window))});
-            // The old child went first; the refresh cycle ran in order on the new one.
-            const int load = static_cast<int>(g_calls.indexOf(QStringLiteral("load ") + window));
-            QVERIFY2(load >= 0, qPrintable(label));
-            for (int i = load; i < g_calls.size(); ++i)
-                QVERIFY2(!g_calls.at(i).startsWith(QStringLiteral("unload")), qPrintable(label));
-            const QStringList tail = g_calls.mid(g_calls.size() - 4);
-            QCOMPARE(tail, QStringList({"resetView", QStringLiteral("bind %1").arg(instrument.id),
-                                        "plot", "signal"}));
-            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-            QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
-        }
+        QFETCH(QString, window);
+        QFETCH(int, button);
+        QFETCH(int, id);
+        g_calls.clear();
+        menuItem(*m_window, QTest::currentDataTag())->trigger();
+        QCOMPARE(activeChildName(*m_window), window);
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(id));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
+        // The window loaded, then the refresh cycle ran in order on it.
+        QCOMPARE(g_calls, QStringList({"load " + window, "activate", "resetView",
+                                       QStringLiteral("bind %1").arg(id), "plot", "signal"}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
     }
 
     void usChfSelectsIdTwelveInTheCurrencyWindow() {
