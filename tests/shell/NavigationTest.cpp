@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -195,28 +196,29 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("id");
-        struct Item {
-            const char* menuItem;
+        // Each menu's items in their order, and the ids they choose.
+        struct Menu {
             const char* window;
             int button;
-            int id;
+            std::array<const char*, 6> items;
+            std::array<int, 6> ids;
         };
-        const Item items[] = {
-            {"DEM", "Cur", 4, 1},           {"JPY", "Cur", 4, 2},
-            {"GBP", "Cur", 4, 3},           {"NZD", "Cur", 4, 4},
-            {"CHF", "Cur", 4, 12},          {"AUD", "Cur", 4, 5},
-            {"SP500", "Indx", 6, 8},        {"DAX", "Indx", 6, 6},
-            {"FTSE", "Indx", 6, 7},         {"AEX", "Indx", 6, 10},
-            {"AORD", "Indx", 6, 11},        {"NZ40", "Indx", 6, 9},
-            {"mnuKO", "Nyse1", 8, 13},      {"mnuMO", "Nyse1", 8, 14},
-            {"mnuGE", "Nyse1", 8, 15},      {"mnuIBM", "Nyse1", 8, 16},
-            {"mnuXon", "Nyse1", 8, 17},     {"mnuWMT", "Nyse1", 8, 18},
-            {"mnuORCL", "Nasdaq1", 10, 19}, {"mnuCOMS", "Nasdaq1", 10, 20},
-            {"mnuCSCO", "Nasdaq1", 10, 21}, {"mnuWCOM", "Nasdaq1", 10, 22},
-            {"mnuINTC", "Nasdaq1", 10, 23}, {"mnuMSFT", "Nasdaq1", 10, 24},
+        const Menu menus[] = {
+            {"Cur", 4, {"DEM", "JPY", "GBP", "NZD", "CHF", "AUD"}, {1, 2, 3, 4, 12, 5}},
+            {"Indx", 6, {"SP500", "DAX", "FTSE", "AEX", "AORD", "NZ40"}, {8, 6, 7, 10, 11, 9}},
+            {"Nyse1",
+             8,
+             {"mnuKO", "mnuMO", "mnuGE", "mnuIBM", "mnuXon", "mnuWMT"},
+             {13, 14, 15, 16, 17, 18}},
+            {"Nasdaq1",
+             10,
+             {"mnuORCL", "mnuCOMS", "mnuCSCO", "mnuWCOM", "mnuINTC", "mnuMSFT"},
+             {19, 20, 21, 22, 23, 24}},
         };
-        for (const Item& item : items)
-            QTest::newRow(item.menuItem) << item.window << item.button << item.id;
+        for (const Menu& menu : menus)
+            for (std::size_t i = 0; i < menu.items.size(); ++i)
+                QTest::newRow(menu.items[i])
+                    << QString::fromLatin1(menu.window) << menu.button << menu.ids[i];
     }
 
     void everyInstrumentItemOpensItsWindowWithTheInstrument() {
