@@ -50,8 +50,7 @@ inline void openBenchSession(const QString& file) {
 /// The four market windows, shown at a fixed size and painted once.
 inline std::map<MarketKind, std::unique_ptr<MarketWindow>> showAllMarketWindows() {
     std::map<MarketKind, std::unique_ptr<MarketWindow>> windows;
-    for (MarketKind kind :
-         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+    for (MarketKind kind : kMarketWindows) {
         auto window = std::make_unique<MarketWindow>(kind);
         window->resize(1280, 900);
         window->show();

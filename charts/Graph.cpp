@@ -355,13 +355,19 @@ void Graph::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void Graph::keyPressEvent(QKeyEvent* event) {
-    if (!m_shown || event->modifiers() & ~Qt::KeypadModifier) {
+    const int key = event->key();
+    const bool zoomKey = key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus;
+    // The keypad's keys come with the keypad modifier, and a main keyboard types "+" with
+    // Shift; any other modifier makes the key a shortcut's (Ctrl+C, Ctrl+1).
+    const Qt::KeyboardModifiers typing =
+        zoomKey ? Qt::KeypadModifier | Qt::ShiftModifier : Qt::KeypadModifier;
+    if (!m_shown || event->modifiers() & ~typing) {
         QCustomPlot::keyPressEvent(event);
         return;
     }
     const KeyRange keys = shownKeys();
     const double middle = (keys.lower + keys.upper) / 2;
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Home:
         showWholeHistory();
         break;

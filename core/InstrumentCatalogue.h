@@ -10,6 +10,11 @@ namespace qrx {
 /// The four market windows; each shows one group of six instruments.
 enum class MarketKind { Cur, Indx, Nyse1, Nasdaq1 };
 
+/// The market windows in the order of the main window's menus and toolbar buttons, which
+/// every list of the four (the board's groups, the report's) follows.
+inline constexpr std::array<MarketKind, 4> kMarketWindows{MarketKind::Cur, MarketKind::Indx,
+                                                          MarketKind::Nyse1, MarketKind::Nasdaq1};
+
 /// One instrument of the catalogue: from it the menus, the toolbars of the market
 /// windows and the signal time labels are built.
 struct Instrument {

@@ -356,6 +356,12 @@ void MarketWindow::resetView() {
 }
 
 void MarketWindow::bindInstrumentData() {
+    // However the instrument was chosen (a menu, the board, this toolbar), its button is
+    // the row's current one, and takes the focus from another of the row: Space then
+    // presses the button of what is shown.
+    const auto shown = instrumentById(appState().currentInstrumentId);
+    if (shown && shown->window == m_traits.kind)
+        m_buttonRow->setCurrent(shown->toolbarButton - 1);
     m_session->bindInstrumentData(appState().currentInstrumentId);
 }
 

@@ -123,7 +123,8 @@ std::vector<double> recentNetProfit(const std::vector<TrackRow>& rows, int month
     while (first > 0 && rows[first - 1].date > from)
         --first;
     for (std::size_t i = first; i < rows.size(); ++i)
-        values.push_back(rows[i].netProfit);
+        if (rows[i].netProfit)
+            values.push_back(*rows[i].netProfit);
     return values;
 }
 

@@ -34,10 +34,10 @@ struct InstrumentFigures {
     /// The levels behind the stop lines the window writes (see newestStopLevels):
     /// nothing when it writes none.
     std::optional<StopLevels> levels;
-    /// The figures of the rows with a Date and a NetProfit; nothing when there are none.
+    /// The figures of the rows with a Date (see trackRecord); nothing when there are none.
     std::optional<TrackRecord> track;
     /// Those rows' NetProfit over the last kRecentMonths months before the newest row's
-    /// date (that day included), oldest first.
+    /// date (that day included), oldest first; a row without one is passed over.
     std::vector<double> recentNetProfit;
 };
 
@@ -74,7 +74,7 @@ std::optional<double> distancePercent(std::optional<double> close, std::optional
 QString signedPercentText(std::optional<double> percent, const QLocale& locale);
 
 /// The NetProfit of the rows dated within `months` months before the newest one (its date
-/// included), oldest first; rows given oldest first.
+/// included) that have one, oldest first; rows given oldest first.
 std::vector<double> recentNetProfit(const std::vector<TrackRow>& rows, int months);
 
 } // namespace qrx

@@ -14,9 +14,6 @@ namespace qrx {
 
 namespace {
 
-constexpr MarketKind kGroupOrder[] = {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1,
-                                      MarketKind::Nasdaq1};
-
 struct ColumnText {
     const char* title;
     const char* explanation;
@@ -44,7 +41,7 @@ const std::array<ColumnText, SignalBoardModel::ColumnCount> kColumns = {{
 
 int menuOrderOf(qint16 id) {
     int order = 0;
-    for (MarketKind kind : kGroupOrder)
+    for (MarketKind kind : kMarketWindows)
         for (const Instrument& instrument : menuInstruments(kind)) {
             if (instrument.id == id)
                 return order;
@@ -53,8 +50,14 @@ int menuOrderOf(qint16 id) {
     return order;
 }
 
-QString noteOf(const InstrumentFigures& figures) {
-    switch (figures.outcome) {
+bool isNumberColumn(int column) {
+    return column != SignalBoardModel::InstrumentColumn && column != SignalBoardModel::SignalColumn;
+}
+
+} // namespace
+
+QString outcomeNote(SignalPanelOutcome outcome) {
+    switch (outcome) {
     case SignalPanelOutcome::Shown:
         return QString();
     case SignalPanelOutcome::NoStatisticsRow:
@@ -64,12 +67,6 @@ QString noteOf(const InstrumentFigures& figures) {
     }
     return QString();
 }
-
-bool isNumberColumn(int column) {
-    return column != SignalBoardModel::InstrumentColumn && column != SignalBoardModel::SignalColumn;
-}
-
-} // namespace
 
 std::vector<BoardInstrument> readBoard(const std::shared_ptr<const ForecastSession>& session,
                                        const QString& path, const QLocale& locale) {
@@ -125,7 +122,7 @@ SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrum
     const auto catalogued = instrumentById(f.id);
     cells.text[InstrumentColumn] =
         catalogued ? QString::fromLatin1(catalogued->toolbarTip) : QString::number(f.id);
-    cells.note = instrument.failure.isEmpty() ? noteOf(f) : instrument.failure;
+    cells.note = instrument.failure.isEmpty() ? outcomeNote(f.outcome) : instrument.failure;
 
     auto setNumber = [&](int column, std::optional<double> value, const QString& text) {
         cells.number[std::size_t(column)] = value;
@@ -143,8 +140,7 @@ SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrum
     };
 
     if (f.signal)
-        cells.text[SignalColumn] =
-            *f.signal == SignalDirection::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        cells.text[SignalColumn] = signalWord(*f.signal);
     const auto& track = f.track;
     setNumber(SinceColumn, track ? std::optional<double>(track->since.toJulianDay()) : std::nullopt,
               track ? shortDateText(track->since, m_locale) : QString());
@@ -166,7 +162,8 @@ SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrum
 
     const std::vector<double>& curve = f.recentNetProfit;
     if (!curve.empty()) {
-        cells.number[NetProfitColumn] = curve.back();
+        // Sorted by what the curve shows: how far the net profit moved over those months.
+        cells.number[NetProfitColumn] = curve.back() - curve.front();
         const QString first = formatFourDecimals(curve.front(), m_locale);
         const QString last = formatFourDecimals(curve.back(), m_locale);
         cells.curveText = QStringLiteral("%1 to %2").arg(first, last);
@@ -242,7 +239,7 @@ void SignalBoardModel::arrangeLines() {
             m_lines.push_back({false, m_instruments[i].figures.window, i});
         return;
     }
-    for (MarketKind kind : kGroupOrder) {
+    for (MarketKind kind : kMarketWindows) {
         m_lines.push_back({true, kind, 0});
         for (std::size_t i : order)
             if (m_instruments[i].figures.window == kind)

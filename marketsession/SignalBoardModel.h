@@ -30,7 +30,8 @@ std::vector<BoardInstrument> readBoard(const std::shared_ptr<const ForecastSessi
 /// while the groups are kept. Unsorted, the instruments stand in the order of their menus.
 /// Sorting orders the instruments by one column, within each group while the groups are
 /// kept; a missing figure shows as an empty cell and sorts last either way, ties keep the
-/// menus' order. Heading rows can be neither selected nor entered.
+/// menus' order. The net-profit curve sorts by the movement it draws, its last value less
+/// its first. Heading rows can be neither selected nor entered.
 class SignalBoardModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -121,8 +122,12 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
+// The board's wording, which qrx-report's board shares.
+
 /// The board's column headers and what each figure means (the headers' tooltips).
 QString boardColumnTitle(int column);
 QString boardColumnExplanation(int column);
+/// Why an instrument's window shows no signal; empty when it shows one.
+QString outcomeNote(SignalPanelOutcome outcome);
 
 } // namespace qrx

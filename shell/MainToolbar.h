@@ -7,11 +7,11 @@ namespace qrx {
 
 class ImageList;
 
-/// The main window's toolbar `Toolbar1`: 14 buttons addressed by a 1-based index,
+/// The main window's toolbar `Toolbar1`: 16 buttons addressed by a 1-based index,
 /// separators included. Every odd index is a separator; the even ones are push buttons
 /// with a picture and a caption. Buttons 2, 4, 6, 8, 10 and 12 are the view buttons.
-/// After EXIT Program come a separator (15) and the signal board's button (16), so that
-/// the first 14 keep their places. Each push button has a shortcut (F1 for Help Files,
+/// After EXIT Program (14) come a separator (15) and the signal board's button (16), so
+/// that the first 14 keep the places they have always had. Each push button has a shortcut (F1 for Help Files,
 /// Ctrl+Q for EXIT Program, Ctrl+B for the board, Ctrl+Shift and a letter for the others),
 /// which works only while the button is enabled.
 class MainToolbar : public QToolBar {

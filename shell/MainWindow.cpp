@@ -90,8 +90,7 @@ void MainWindow::buildMenus() {
     connect(addItem(download, "Web", QStringLiteral("QUORAX Website"), 'W'), &QAction::triggered,
             m_navigator, &Navigator::openDownloadFromMenu);
 
-    for (MarketKind kind :
-         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+    for (MarketKind kind : kMarketWindows) {
         const GroupMenu group = groupMenu(kind);
         QMenu* menu = addMenu(bar, group.name, group.caption, group.accessKey);
         const auto button = static_cast<qint16>(groupButton(kind));

@@ -14,6 +14,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <stdexcept>
 
 namespace qrx {
@@ -25,8 +26,7 @@ constexpr int kHelpButton = 12;
 constexpr int kExitButton = 14;
 
 std::optional<MarketKind> marketOfButton(int index) {
-    for (MarketKind kind :
-         {MarketKind::Cur, MarketKind::Indx, MarketKind::Nyse1, MarketKind::Nasdaq1}) {
+    for (MarketKind kind : kMarketWindows) {
         if (groupButton(kind) == index)
             return kind;
     }
@@ -76,6 +76,7 @@ void Navigator::setMarketWindowFactory(MarketWindowFactory factory) {
 
 void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
                                      qint16 instrumentId) {
+    const QScopedValueRollback running(m_commandsRunning, m_commandsRunning + 1);
     QPointer<QWidget> shown;
     attemptStep([] { setMousePointer(Pointer::Busy); });
     attemptStep([this] { closeActiveChild(); });
@@ -90,6 +91,7 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
 }
 
 void Navigator::toolbarClicked(int index) {
+    const QScopedValueRollback running(m_commandsRunning, m_commandsRunning + 1);
     attemptStep([] { setMousePointer(Pointer::Busy); });
     attemptStep([this] { closeActiveChild(); });
     if (index == kExitButton) {
@@ -132,12 +134,23 @@ void Navigator::runToolbarView(int index) {
 }
 
 void Navigator::openDownloadFromMenu() {
+    const QScopedValueRollback running(m_commandsRunning, m_commandsRunning + 1);
     attemptStep([this] { closeActiveChild(); });
     attemptStep([this] { m_toolbar->setButtonEnabled(kDownloadButton, false); });
     attemptStep([] { runPendingEventsOnce(); });
     attemptStep([this] { showDownload(); });
     attemptStep([this] { enableViewButtonsBut(kDownloadButton); });
     attemptStep([] { setMousePointer(Pointer::Default); });
+}
+
+void Navigator::chooseOnBoard(const QPointer<QWidget>& board, qint16 instrumentId) {
+    // Run nested in a command's pending events, it would open a second window beside the
+    // command's; and a command that ran first closed the board, the choice with it.
+    if (m_commandsRunning > 0 || !board || activeChild() != board)
+        return;
+    if (const auto instrument = instrumentById(instrumentId))
+        openInstrumentWindow(instrument->window,
+                             static_cast<qint16>(groupButton(instrument->window)), instrumentId);
 }
 
 void Navigator::openSignalBoard() {
@@ -182,6 +195,7 @@ void Navigator::closeActiveChild() {
 }
 
 void Navigator::followForecast() {
+    const QScopedValueRollback running(m_commandsRunning, m_commandsRunning + 1);
     // A window's refresh cycle runs pending events, which may close any window.
     QList<QPointer<QWidget>> children;
     for (QMdiSubWindow* sub : m_area->subWindowList())
@@ -241,11 +255,7 @@ void Navigator::showSignalBoard() {
     // Queued: the command closes the board, which must not go while its key press runs.
     connect(
         board, &SignalBoardWindow::instrumentChosen, this,
-        [this](qint16 id) {
-            if (const auto instrument = instrumentById(id))
-                openInstrumentWindow(instrument->window,
-                                     static_cast<qint16>(groupButton(instrument->window)), id);
-        },
+        [this, chosenOn = QPointer<QWidget>(board)](qint16 id) { chooseOnBoard(chosenOn, id); },
         Qt::QueuedConnection);
     addChild(board, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }

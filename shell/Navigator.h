@@ -24,6 +24,10 @@ class StartUpWindow;
 /// opened is disabled and the other five are enabled. The download window enables its
 /// button again whenever it closes. The signal board's button (16) keeps beside them:
 /// disabled while the board is the view just opened, enabled after any other command.
+///
+/// An instrument chosen on the board opens only outside any other command and while its
+/// board is still open: a command lets pending events run, and the choice arrives as such
+/// an event, so two Enters typed ahead open one window.
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -71,12 +75,16 @@ private:
     void enableViewButtonsBut(int opened);
     /// The steps of a toolbar click after the first two.
     void runToolbarView(int index);
+    /// An instrument chosen on a board: its menu command, unless a command is under way or
+    /// the board has closed.
+    void chooseOnBoard(const QPointer<QWidget>& board, qint16 instrumentId);
 
     QWidget* m_mainWindow;
     QMdiArea* m_area;
     MainToolbar* m_toolbar;
     CommonDialog* m_commonDialog;
     MarketWindowFactory m_marketFactory;
+    int m_commandsRunning = 0; ///< commands under way, nested or not
 };
 
 } // namespace qrx

@@ -15,6 +15,10 @@ SignalDirection signalDirection(const QString& sign) {
                                                                 : SignalDirection::Sell;
 }
 
+QString signalWord(SignalDirection direction) {
+    return direction == SignalDirection::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+}
+
 QString signLetter(const QString& sign) {
     return sign.left(1);
 }
@@ -32,9 +36,8 @@ int signalCaptionColourValue(SignalDirection direction) {
 
 QString signalCaption(QDate signalDate, const QString& timeLabel, SignalDirection direction,
                       double close, const QLocale& locale) {
-    const QString word = direction == SignalDirection::Buy ? QStringLiteral(" Basic Signal: BUY ")
-                                                           : QStringLiteral(" Basic Signal: SELL ");
-    return shortDateText(signalDate, locale) + QLatin1Char(' ') + timeLabel + word +
+    return shortDateText(signalDate, locale) + QLatin1Char(' ') + timeLabel +
+           QStringLiteral(" Basic Signal: ") + signalWord(direction) + QLatin1Char(' ') +
            formatTwoDecimalsPadded(close, locale);
 }
 

@@ -13,6 +13,9 @@ enum class SignalDirection { Buy, Sell };
 /// a lower-case b and an "S" alike, is SELL.
 SignalDirection signalDirection(const QString& sign);
 
+/// The signal as every window and report writes it: "BUY" or "SELL".
+QString signalWord(SignalDirection direction);
+
 /// The first character of a Sign text, or an empty text: what the stop levels receive.
 QString signLetter(const QString& sign);
 

@@ -1,6 +1,7 @@
 #include "signals/StopLevels.h"
 
 #include "core/TextFormats.h"
+#include "signals/SignalPanel.h"
 
 #include <cmath>
 
@@ -18,13 +19,17 @@ QString stopLossPrefix(bool buy) {
     return buy ? QStringLiteral("Stop Loss    <= ") : QStringLiteral("Stop Loss    >= ");
 }
 
+QString againWord(bool buy) {
+    return signalWord(buy ? SignalDirection::Buy : SignalDirection::Sell);
+}
+
 QString reentryPrefix(bool buy, bool below) {
     const QString relation = below ? QStringLiteral("<= ") : QStringLiteral(">= ");
-    return (buy ? QStringLiteral("BUY Again   ") : QStringLiteral("SELL Again  ")) + relation;
+    return (againWord(buy) + QStringLiteral(" Again")).leftJustified(12) + relation;
 }
 
 QString farSeparator(bool buy, bool below, MarketKind window) {
-    const QString word = buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    const QString word = againWord(buy);
     const QString relation = below ? QStringLiteral(">=") : QStringLiteral("<=");
     if (window == MarketKind::Indx)
         return QStringLiteral(" - Or %1 Again %2 ").arg(word, relation);

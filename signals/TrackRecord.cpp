@@ -59,12 +59,19 @@ std::optional<TrackRecord> trackRecord(std::span<const TrackRow> rows) {
         return std::nullopt;
 
     TrackRecord track;
-    double peak = rows.front().netProfit;
-    for (const TrackRow& row : rows) {
-        peak = std::max(peak, row.netProfit);
-        track.maxDrawdown = std::max(track.maxDrawdown, peak - row.netProfit);
+    // The net profit up to each row: the newest one known by then, 0 before any.
+    std::vector<double> netProfitBy(rows.size());
+    std::optional<double> peak;
+    double known = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const auto& netProfit = rows[i].netProfit) {
+            known = *netProfit;
+            peak = std::max(peak.value_or(known), known);
+            track.maxDrawdown = std::max(track.maxDrawdown, *peak - known);
+        }
+        netProfitBy[i] = known;
     }
-    track.currentDrawdown = peak - rows.back().netProfit;
+    track.currentDrawdown = peak ? *peak - known : 0;
 
     std::size_t currentStart = rows.size() - 1;
     while (currentStart > 0 && rows[currentStart - 1].direction == rows.back().direction)
@@ -81,8 +88,8 @@ std::optional<TrackRecord> trackRecord(std::span<const TrackRow> rows) {
         while (end + 1 < currentStart && rows[end + 1].direction == rows[start].direction)
             ++end;
         if (rows[start].direction == track.direction) {
-            const double before = start == 0 ? 0.0 : rows[start - 1].netProfit;
-            const double result = rows[end].netProfit - before;
+            const double before = start == 0 ? 0.0 : netProfitBy[start - 1];
+            const double result = netProfitBy[end] - before;
             ++track.record.periods;
             if (result > 0)
                 ++track.record.profitable;
@@ -104,12 +111,13 @@ std::vector<TrackRow> trackRows(const RowSource& rows) {
     result.reserve(std::size_t(count));
     for (int row = 0; row < count; ++row) {
         const Value date = rows.value(row, dateColumn);
-        const Value netProfit = rows.value(row, netProfitColumn);
-        if (date.isNull() || netProfit.isNull())
+        if (date.isNull())
             continue;
         TrackRow track;
         track.date = dateOf(date, row);
-        track.netProfit = netProfitOf(netProfit, row, track.date);
+        const Value netProfit = rows.value(row, netProfitColumn);
+        if (!netProfit.isNull())
+            track.netProfit = netProfitOf(netProfit, row, track.date);
         const Value sign = rows.value(row, signColumn);
         track.direction = signalDirection(sign.isNull() ? QString() : sign.toText());
         result.push_back(track);

@@ -19,7 +19,7 @@ class RowSource;
 /// One statistics row as the figures use it.
 struct TrackRow {
     QDate date;
-    double netProfit = 0;
+    std::optional<double> netProfit;                   ///< nothing for a Null NetProfit
     SignalDirection direction = SignalDirection::Sell; ///< as the signal panel judges Sign
 };
 
@@ -42,15 +42,18 @@ struct TrackRecord {
 /// The figures of rows given oldest first, or nothing when there are none.
 ///
 /// A period is a run of consecutive rows with one direction; the current period is the
-/// newest run. A period's result is NetProfit at its last row minus NetProfit at the row
-/// just before it (0 before the first row). The running peak starts at the first row's
-/// NetProfit.
+/// newest run, so it begins where the signal the newest row gives began. A period's result
+/// is NetProfit at its last row minus NetProfit at the row just before it (0 before the
+/// first row), where a Null NetProfit stands for the one of the row before it: no change.
+/// The drawdowns pass over the rows without a NetProfit; the running peak starts at the
+/// first row that has one.
 std::optional<TrackRecord> trackRecord(std::span<const TrackRow> rows);
 
 /// The rows of a statistics result (columns Date, NetProfit and Sign, in any case), in
-/// their order. A row with a Null Date or a Null NetProfit is left out; a Null Sign is
-/// SELL. Throws DbError naming the column and the row when a column is missing, a Date
-/// is no date or out of range, or a NetProfit is not a finite number.
+/// their order. A row with a Null Date is left out; a Null Sign is SELL. A row with a Null
+/// NetProfit stays, for its period: the signal panel reads its Sign all the same. Throws DbError
+/// naming the column and the row when a column is missing, a Date is no date or out of range, or a
+/// NetProfit is not a finite number.
 std::vector<TrackRow> trackRows(const RowSource& rows);
 
 } // namespace qrx

@@ -25,12 +25,15 @@ void ButtonRow::setCurrent(int place) {
     bool rowHasFocus = false;
     // Only the current button takes the focus from Tab; a mouse click never moves it.
     for (int i = 0; i < m_buttons.size(); ++i) {
-        if (!m_buttons.at(i))
+        QAbstractButton* button = m_buttons.at(i);
+        if (!button)
             continue;
-        m_buttons.at(i)->setFocusPolicy(i == place ? Qt::TabFocus : Qt::NoFocus);
-        rowHasFocus = rowHasFocus || m_buttons.at(i)->hasFocus();
+        button->setFocusPolicy(i == place ? Qt::TabFocus : Qt::NoFocus);
+        // Its window's focus: what has the focus, or gets it when the window is activated.
+        rowHasFocus = rowHasFocus || button->window()->focusWidget() == button;
     }
-    // A button made current by a shortcut takes the focus from another of the row.
+    // A button made current by a shortcut or a choice from elsewhere takes the focus from
+    // another of the row.
     if (rowHasFocus && m_buttons.at(place) && !m_buttons.at(place)->hasFocus())
         m_buttons.at(place)->setFocus(Qt::OtherFocusReason);
 }

@@ -20,7 +20,8 @@ public:
     ButtonRow(const QList<QAbstractButton*>& buttons, QObject* parent);
 
     QAbstractButton* current() const;
-    /// Makes the button at a place (from 0) the row's stop of the Tab chain.
+    /// Makes the button at a place (from 0) the row's stop of the Tab chain; it takes the
+    /// focus when another button of the row holds its window's focus.
     void setCurrent(int place);
 
 protected:

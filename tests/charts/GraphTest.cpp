@@ -88,6 +88,8 @@ private slots:
     void refusalShowsTheNoGraphMessage();
     void wheelDragAndHomeExploreTheDateAxis_data();
     void wheelDragAndHomeExploreTheDateAxis();
+    void zoomKeysAsAKeyboardSendsThem_data();
+    void zoomKeysAsAKeyboardSendsThem();
 };
 
 void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
@@ -321,12 +323,57 @@ void GraphTest::wheelDragAndHomeExploreTheDateAxis() {
     QCOMPARE(axisTicks(graph), drawnTicks);
 
     // The keys zoom and pan too; a new drawing opens on the whole history.
-    QTest::keyClick(&graph, Qt::Key_Plus);
+    QTest::keyClick(&graph, Qt::Key_Plus, Qt::ShiftModifier);
     QTest::keyClick(&graph, Qt::Key_Left);
     QVERIFY(graph.isZoomed());
     graph.setProperty(ChartProperty::DrawMode, 2);
     QCOMPARE(graph.shownKeys(), wholeHistory(300));
     QCOMPARE(axisTicks(graph), drawnTicks);
+}
+
+void GraphTest::zoomKeysAsAKeyboardSendsThem_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("factor"); // of the span on show; 1: the span stays
+    QTest::addColumn<int>("moves");     // the start of the span: -1 earlier, 1 later, 0 not
+    const int keypad = Qt::KeypadModifier;
+    // "+" is Shift and "=" on a main keyboard; the keypad's keys carry the keypad modifier.
+    QTest::newRow("Shift+= on a main keyboard")
+        << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << 0.8 << 1;
+    QTest::newRow("= unshifted") << int(Qt::Key_Equal) << 0 << 0.8 << 1;
+    QTest::newRow("+ on the keypad") << int(Qt::Key_Plus) << keypad << 0.8 << 1;
+    QTest::newRow("- on a main keyboard") << int(Qt::Key_Minus) << 0 << 1 / 0.8 << -1;
+    QTest::newRow("- on the keypad") << int(Qt::Key_Minus) << keypad << 1 / 0.8 << -1;
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 1.0 << -1;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 0 << 1.0 << 1;
+    QTest::newRow("Ctrl+- is a shortcut's")
+        << int(Qt::Key_Minus) << int(Qt::ControlModifier) << 1.0 << 0;
+    QTest::newRow("Ctrl+Shift++ is a shortcut's")
+        << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1.0 << 0;
+    QTest::newRow("Shift+Left is not a pan")
+        << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 1.0 << 0;
+}
+
+// Zoomed in a little first, so that zooming out and panning have room.
+void GraphTest::zoomKeysAsAKeyboardSendsThem() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, factor);
+    QFETCH(int, moves);
+    Graph graph;
+    graph.resize(800, 400);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    load(graph, wave(300), ChartKind::Line, "X");
+    graph.setProperty(ChartProperty::DrawMode, 2);
+    graph.zoomAbout(150, 0.5);
+    const KeyRange before = graph.shownKeys();
+    graph.setFocus();
+    QTest::keyClick(&graph, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY2(std::abs(graph.shownKeys().span() - before.span() * factor) < 1e-6,
+             qPrintable(QString::number(graph.shownKeys().span() / before.span())));
+    const double moved = graph.shownKeys().lower - before.lower;
+    QCOMPARE(moved > 1e-9 ? 1 : moved < -1e-9 ? -1 : 0, moves);
 }
 
 QTEST_MAIN(GraphTest)

@@ -8,6 +8,7 @@
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/HelpViewer.h"
@@ -81,6 +82,7 @@ private slots:
     void ctrlQEndsTheProgramAsTheExitButton();
     void tabSpaceAndArrowsChooseTheInstrument();
     void tabGoesThroughThePartsInOrder();
+    void aChoiceFromTheMenusOrTheBoardFocusesItsButton();
     void ctrlNumberChoosesByTheButtonsPlace_data();
     void ctrlNumberChoosesByTheButtonsPlace();
     void helpPageListsEveryKey();
@@ -347,6 +349,36 @@ void KeyboardTest::tabGoesThroughThePartsInOrder() {
     QCOMPARE(market->state().selectedStatistic, QStringLiteral("Close"));
 }
 
+// The window opens with the chosen instrument's button current and focused, so Space
+// reloads what is shown rather than the first instrument.
+void KeyboardTest::aChoiceFromTheMenusOrTheBoardFocusesItsButton() {
+    press(Qt::Key_N, Qt::AltModifier);
+    press(Qt::Key_I); // IBM, the fourth button of Stocks NYSE
+    MarketWindow* market = activeMarketWindow(*m_window);
+    QVERIFY(market);
+    QCOMPARE(QApplication::focusWidget(),
+             market->toolbar()->widgetForAction(market->toolbarButton(4)));
+    QCOMPARE(market->buttonRow().current(), QApplication::focusWidget());
+    appState().currentInstrumentId = 0;
+    press(Qt::Key_Space);
+    QCOMPARE(appState().currentInstrumentId, qint16(16));
+
+    // US$-JPY from the board: the third button of the currency window.
+    press("Ctrl+B");
+    auto* board = qobject_cast<SignalBoardWindow*>(m_window->navigator().activeChild());
+    QVERIFY(board);
+    board->setCurrentInstrument(2);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(activeMarketWindow(*m_window));
+    market = activeMarketWindow(*m_window);
+    QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
+    QCOMPARE(QApplication::focusWidget(),
+             market->toolbar()->widgetForAction(market->toolbarButton(3)));
+    appState().currentInstrumentId = 0;
+    press(Qt::Key_Space);
+    QCOMPARE(appState().currentInstrumentId, qint16(2));
+}
+
 void KeyboardTest::ctrlNumberChoosesByTheButtonsPlace_data() {
     QTest::addColumn<QString>("view");
     QTest::addColumn<QList<int>>("ids"); // chosen by Ctrl+1 to Ctrl+6
@@ -392,8 +424,8 @@ void KeyboardTest::helpPageListsEveryKey() {
     QVERIFY2(start >= 0, "no page of keys");
     const QString page = html.mid(start, html.indexOf(QStringLiteral("<h2"), start + 1) - start);
     // Each key as <kbd>key</kbd>, a menu item's letter followed by the item's caption.
-    QStringList keys{"F10",   "Ctrl+1", "Ctrl+6", "Tab", "Shift+Tab",
-                     "Space", "Enter",  "Ctrl+B", "Home"};
+    QStringList keys{"F10",    "Ctrl+1", "Ctrl+6", "Tab", "Shift+Tab", "Space", "Enter",
+                     "Ctrl+B", "Home",   "+",      "-",   "Left",      "Right", "Menu"};
     for (int b = 2; b <= 14; b += 2)
         keys << m_window->toolbar()->button(b)->shortcut().toString();
     for (QAction* menu : m_window->menuBar()->actions()) {

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -49,8 +50,13 @@ void setNewest(StatRow& row, double d, double p, std::optional<double> l) {
 // 51.3 (+2.60%). The last three months hold only the two July rows.
 //
 // 20 3 Coms: one BUY row without AvgLoss: a stop profit of 5 + 0.1 + 0.2 = 5.3 and no stop
-// loss. Every other instrument has no rows.
-ForecastFixture boardFixture() {
+// loss.
+//
+// 24 Microsoft: two BUY rows, NetProfit 5 then 4: the curve falls by 1 though it ends
+// highest. Newest C 30, D and P both `microsoftStep`: a stop profit of 30 + 2 steps.
+//
+// Every other instrument has no rows.
+ForecastFixture boardFixture(double microsoftStep = 0.3) {
     ForecastFixture fixture;
     fixture.addAllNames();
     const std::string signs = "BSSBBSSBB";
@@ -71,6 +77,10 @@ ForecastFixture boardFixture() {
     StatRow& coms = fixture.addStat(20, QDate(1997, 7, 8), 5, "B");
     coms.netProfit = 0.3;
     setNewest(coms, 0.1, 0.2, std::nullopt);
+    fixture.addStat(24, QDate(1997, 7, 7), 29, "B").netProfit = 5;
+    StatRow& microsoft = fixture.addStat(24, QDate(1997, 7, 8), 30, "B");
+    microsoft.netProfit = 4;
+    setNewest(microsoft, microsoftStep, microsoftStep, -0.5);
     return fixture;
 }
 
@@ -222,21 +232,31 @@ void SignalBoardTest::headerClicksSortWithinGroupsAndReverse() {
     QCOMPARE(model.sortColumn(), int(SignalBoardModel::CloseColumn));
     QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
     QCOMPARE(order(model).at(0), QStringLiteral("[Currencies]"));
-    // Within the Nasdaq group 3 Coms has the only close; the others follow in menu order.
+    // Within the Nasdaq group 3 Coms and Microsoft have a close; the others follow in menu
+    // order.
     const int nasdaq = int(order(model).indexOf(QStringLiteral("[Stocks Nasdaq]")));
-    QCOMPARE(order(model).mid(nasdaq, 3), QStringList({"[Stocks Nasdaq]", "3 Coms", "Oracle"}));
+    QCOMPARE(order(model).mid(nasdaq, 4),
+             QStringList({"[Stocks Nasdaq]", "3 Coms", "Microsoft", "Oracle"}));
     clickHeader(view, SignalBoardModel::CloseColumn);
     QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
     // Reversed, and a missing close still last.
-    QCOMPARE(order(model).mid(nasdaq, 3), QStringList({"[Stocks Nasdaq]", "3 Coms", "Oracle"}));
+    QCOMPARE(order(model).mid(nasdaq, 4),
+             QStringList({"[Stocks Nasdaq]", "Microsoft", "3 Coms", "Oracle"}));
     QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), int(SignalBoardModel::CloseColumn));
     // Across the groups, once they are dropped.
     m_board->keepGroups()->setChecked(false);
     QCOMPARE(withFigure(model, SignalBoardModel::CloseColumn),
-             QStringList({"Coca Cola", "3 Coms", "US$-DEM"}));
+             QStringList({"Coca Cola", "Microsoft", "3 Coms", "US$-DEM"}));
     clickHeader(view, SignalBoardModel::CloseColumn);
     QCOMPARE(withFigure(model, SignalBoardModel::CloseColumn),
-             QStringList({"US$-DEM", "3 Coms", "Coca Cola"}));
+             QStringList({"US$-DEM", "3 Coms", "Microsoft", "Coca Cola"}));
+
+    // The curve by the movement it draws: Microsoft's falls, 3 Coms' one point stays level,
+    // though Microsoft ends highest and 3 Coms lowest.
+    clickHeader(view, SignalBoardModel::NetProfitColumn);
+    QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
+    QCOMPARE(withFigure(model, SignalBoardModel::SignalColumn),
+             QStringList({"Microsoft", "3 Coms", "Coca Cola", "US$-DEM"}));
     m_board->keepGroups()->setChecked(true);
 
     // Headings span the row and can't be entered: Up from the first instrument stays there.
@@ -275,7 +295,7 @@ void SignalBoardTest::keysSortTheCurrentColumnAndDropTheGroups() {
     QVERIFY(!model.grouped());
     QCOMPARE(model.rowCount(), 24);
     QCOMPARE(withFigure(model, SignalBoardModel::AgeColumn),
-             QStringList({"Coca Cola", "US$-DEM", "3 Coms"}));
+             QStringList({"Coca Cola", "US$-DEM", "Microsoft", "3 Coms"}));
     QCOMPARE(m_board->currentInstrument(), qint16(13));
     QTest::keyClick(m_board->keepGroups(), Qt::Key_Space);
     QCOMPARE(model.rowCount(), 28);
@@ -318,14 +338,33 @@ void SignalBoardTest::copiesSelectedRowsWithCtrlC() {
     QVERIFY(lines.at(2).startsWith(QStringLiteral("US$-JPY\t\t")));
 }
 
+// A new file whose figures stand in another order: the board sorts them as it sorted the
+// old ones. Microsoft's stop profit is +2.00% of its close in the first file, +10.00% in
+// the new one, on either side of 3 Coms' +6.00%.
 void SignalBoardTest::refillKeepsSortAndCurrentInstrument() {
     m_board->view()->sortByColumn(SignalBoardModel::ToStopProfitColumn, Qt::DescendingOrder);
     m_board->setCurrentInstrument(20);
+    QCOMPARE(withFigure(*m_board->model(), SignalBoardModel::ToStopProfitColumn),
+             QStringList({"US$-DEM", "Coca Cola", "3 Coms", "Microsoft"}));
+
+    const QString newer = m_dir.filePath("newer/QRX.ntw");
+    QVERIFY(QDir().mkpath(QFileInfo(newer).path()));
+    boardFixture(1.5).write(newer);
+    const auto firstFile = appState().session;
+    const auto restore = qScopeGuard([&] {
+        appState().session = firstFile;
+        appState().forecastFile = m_dir.filePath("QRX.ntw");
+    });
+    appState().session = ForecastSession::open(newer);
+    appState().forecastFile = newer;
     m_board->refill();
     QCOMPARE(m_board->model()->sortColumn(), int(SignalBoardModel::ToStopProfitColumn));
     QCOMPARE(m_board->currentInstrument(), qint16(20));
     QCOMPARE(withFigure(*m_board->model(), SignalBoardModel::ToStopProfitColumn),
-             QStringList({"US$-DEM", "Coca Cola", "3 Coms"}));
+             QStringList({"US$-DEM", "Coca Cola", "Microsoft", "3 Coms"}));
+    QCOMPARE(m_board->model()->cellText(m_board->model()->rowOfInstrument(24),
+                                        SignalBoardModel::ToStopProfitColumn),
+             QStringLiteral("+10.00%"));
 }
 
 QTEST_MAIN(SignalBoardTest)

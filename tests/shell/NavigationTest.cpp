@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -189,27 +190,51 @@ private slots:
         }
     }
 
+    // Each item's window, view button and instrument id as the catalogue lists them,
+    // written out here so that a wrong row of the program's catalogue fails.
+    void everyInstrumentItemOpensItsWindowWithTheInstrument_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("id");
+        // Each menu's items in their order, and the ids they choose.
+        struct Menu {
+            const char* window;
+            int button;
+            std::array<const char*, 6> items;
+            std::array<int, 6> ids;
+        };
+        const Menu menus[] = {
+            {"Cur", 4, {"DEM", "JPY", "GBP", "NZD", "CHF", "AUD"}, {1, 2, 3, 4, 12, 5}},
+            {"Indx", 6, {"SP500", "DAX", "FTSE", "AEX", "AORD", "NZ40"}, {8, 6, 7, 10, 11, 9}},
+            {"Nyse1",
+             8,
+             {"mnuKO", "mnuMO", "mnuGE", "mnuIBM", "mnuXon", "mnuWMT"},
+             {13, 14, 15, 16, 17, 18}},
+            {"Nasdaq1",
+             10,
+             {"mnuORCL", "mnuCOMS", "mnuCSCO", "mnuWCOM", "mnuINTC", "mnuMSFT"},
+             {19, 20, 21, 22, 23, 24}},
+        };
+        for (const Menu& menu : menus)
+            for (std::size_t i = 0; i < menu.items.size(); ++i)
+                QTest::newRow(menu.items[i])
+                    << QString::fromLatin1(menu.window) << menu.button << menu.ids[i];
+    }
+
     void everyInstrumentItemOpensItsWindowWithTheInstrument() {
-        for (const qrx::Instrument& instrument : qrx::instruments()) {
-            const QString label = QString::fromLatin1(instrument.menuName);
-            g_calls.clear();
-            menuItem(*m_window, instrument.menuName)->trigger();
-            const QString window = qrx::marketObjectName(instrument.window);
-            QVERIFY2(activeChildName(*m_window) == window, qPrintable(label));
-            QCOMPARE(qrx::appState().currentInstrumentId, instrument.id);
-            QCOMPARE(disabledViewButtons(*m_window),
-                     QStringList{QString::number(qrx::groupButton(instrument.window))});
-            // The old child went first; the refresh cycle ran in order on the new one.
-            const int load = static_cast<int>(g_calls.indexOf(QStringLiteral("load ") + window));
-            QVERIFY2(load >= 0, qPrintable(label));
-            for (int i = load; i < g_calls.size(); ++i)
-                QVERIFY2(!g_calls.at(i).startsWith(QStringLiteral("unload")), qPrintable(label));
-            const QStringList tail = g_calls.mid(g_calls.size() - 4);
-            QCOMPARE(tail, QStringList({"resetView", QStringLiteral("bind %1").arg(instrument.id),
-                                        "plot", "signal"}));
-            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-            QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
-        }
+        QFETCH(QString, window);
+        QFETCH(int, button);
+        QFETCH(int, id);
+        g_calls.clear();
+        menuItem(*m_window, QTest::currentDataTag())->trigger();
+        QCOMPARE(activeChildName(*m_window), window);
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(id));
+        QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
+        // The window loaded, then the refresh cycle ran in order on it.
+        QCOMPARE(g_calls, QStringList({"load " + window, "activate", "resetView",
+                                       QStringLiteral("bind %1").arg(id), "plot", "signal"}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
     }
 
     void usChfSelectsIdTwelveInTheCurrencyWindow() {
@@ -317,6 +342,52 @@ private slots:
         QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
         QVERIFY(m_window->toolbar()->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
         QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+    }
+
+    // Keys typed ahead reach the board before the first choice has run (two Enters, key
+    // repeat, Enter then a view button's key): each command runs whole, one after the
+    // other, and a choice whose board has closed meanwhile goes with it.
+    void boardChoicesNeverRunInsideAnotherCommand_data() {
+        QTest::addColumn<QList<int>>("keys"); // Enter on an instrument's row; 0: Ctrl+Shift+C
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<int>("chosen"); // the current instrument after them
+        QTest::newRow("Enter twice on a row")
+            << QList<int>{12, 12} << "Cur" << QStringList{"4"} << 12;
+        QTest::newRow("Enter on two rows")
+            << QList<int>{16, 12} << "Nyse1" << QStringList{"8"} << 16;
+        QTest::newRow("Enter, then Ctrl+Shift+C")
+            << QList<int>{16, 0} << "Cur" << QStringList{"4"} << 0;
+    }
+
+    void boardChoicesNeverRunInsideAnotherCommand() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, opens);
+        QFETCH(QStringList, disabled);
+        QFETCH(int, chosen);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->navigator().openSignalBoard();
+        auto* board = qobject_cast<qrx::SignalBoardWindow*>(m_window->navigator().activeChild());
+        QVERIFY(board);
+        g_calls.clear();
+        for (int id : keys) {
+            if (id == 0) {
+                QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+                continue;
+            }
+            board->setCurrentInstrument(qint16(id));
+            QTest::keyClick(board->view(), Qt::Key_Return);
+        }
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(activeChildName(*m_window), opens);
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+        QCOMPARE(g_calls.filter(QStringLiteral("load ")).size(), 1);
+        QCOMPARE(disabledViewButtons(*m_window), disabled);
+        QVERIFY(m_window->toolbar()->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
+        QCOMPARE(qrx::appState().currentInstrumentId, qint16(chosen));
     }
 
     void helpItemLeavesChildAndButtonsAlone() {

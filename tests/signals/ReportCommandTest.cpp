@@ -140,7 +140,7 @@ TEST_F(ReportCommand, BoardOfSignalsGroupedByWindow) {
         "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
         "To SL\n"
         " 7  FTSE 100    -       -             -       -            -       -          -       "
-        "-  no rows\n"
+        "-  The file holds no rows for this instrument.\n"
         "\n"
         "Stocks NYSE (Nyse1)\n"
         "ID  Instrument  Signal  Since       Age   Close  Stop profit   To SP  Stop loss   "
@@ -191,7 +191,7 @@ forecastwriter::ForecastFixture trackFixture() {
         const char* sign;
         std::optional<double> netProfit;
     };
-    // By date: B | S S (the B between has no NetProfit) | B | S | B B.
+    // By date: B | S | B (no NetProfit) | S | B | S | B B.
     const Day days[] = {{5, "S", 1.2},          {0, "B", 1.0}, {3, "S", 0.8}, {6, "B", 2.0},
                         {2, "B", std::nullopt}, {4, "B", 0.6}, {1, "S", 0.5}};
     for (const Day& day : days)
@@ -234,9 +234,11 @@ TEST_F(ReportCommand, JsonFiguresAndAnUnreadableInstrument) {
     EXPECT_EQ(first["max_drawdown"], 0.5);
     EXPECT_EQ(first["current_drawdown"], 0.3);
     const QJsonObject record = first["record"].toObject();
-    EXPECT_EQ(record["periods"], 2); // the first BUY row (+1.0) and the lone one (-0.2)
+    // The first BUY row (+1.0), the one without NetProfit (no change) and the lone one
+    // (-0.2).
+    EXPECT_EQ(record["periods"], 3);
     EXPECT_EQ(record["profitable"], 1);
-    EXPECT_EQ(record["mean_result"], 0.4);
+    EXPECT_EQ(record["mean_result"], 0.266666666667);
     const QJsonObject levels = first["levels"].toObject();
     EXPECT_EQ(levels["stop_profit"], 1.73);
     EXPECT_EQ(levels["profit_reentry"], 1.729);

@@ -17,8 +17,9 @@ namespace {
 const QDate kFirst(1997, 7, 1);
 
 /// Rows on consecutive days from kFirst: "B" or "S" per character of `signs`, with the
-/// NetProfit given for each.
-std::vector<TrackRow> rowsOf(const std::string& signs, const std::vector<double>& netProfit) {
+/// NetProfit given for each (nothing: a Null NetProfit).
+std::vector<TrackRow> rowsOf(const std::string& signs,
+                             const std::vector<std::optional<double>>& netProfit) {
     std::vector<TrackRow> rows;
     for (std::size_t i = 0; i < signs.size(); ++i)
         rows.push_back({kFirst.addDays(qint64(i)), netProfit[i],
@@ -29,7 +30,7 @@ std::vector<TrackRow> rowsOf(const std::string& signs, const std::vector<double>
 struct TrackCase {
     const char* what;
     std::string signs;
-    std::vector<double> netProfit;
+    std::vector<std::optional<double>> netProfit;
     SignalDirection direction;
     int sinceDay; ///< index of the row the current period began on
     int ageRows;
@@ -101,6 +102,43 @@ TEST(TrackRecord, TableOfCases) {
          std::nullopt,
          2,
          1},
+        // The newest row's signal begins its period even without a NetProfit, which the
+        // drawdowns pass over.
+        {"the newest row without a NetProfit",
+         "SSB",
+         {1, 2, std::nullopt},
+         SignalDirection::Buy,
+         2,
+         1,
+         0,
+         0,
+         std::nullopt,
+         0,
+         0},
+        // A period without a NetProfit is no change: its result 0, not profitable.
+        {"an earlier period without a NetProfit",
+         "BSBSB",
+         {1, 0.5, std::nullopt, 0.8, 2},
+         SignalDirection::Buy,
+         4,
+         1,
+         2,
+         1,
+         0.5,
+         0.5,
+         0},
+        // The running peak starts at the first row that has a NetProfit.
+        {"the first rows without a NetProfit",
+         "BBS",
+         {std::nullopt, -1, -3},
+         SignalDirection::Sell,
+         2,
+         1,
+         0,
+         0,
+         std::nullopt,
+         2,
+         2},
         {"a new peak after the deepest fall",
          "SBSB",
          {2, 0, 3, 2.5},
@@ -149,7 +187,7 @@ qrx::Value day(int offset) {
     return qrx::Value::dateTime(qrx::JetDateTime::fromDate(kFirst.addDays(offset)));
 }
 
-TEST(TrackRows, NullDateOrNetProfitLeftOutAndSignJudgedAsThePanelDoes) {
+TEST(TrackRows, NullDateLeftOutNullNetProfitKeptAndSignJudgedAsThePanelDoes) {
     using qrx::Value;
     const auto data = statistics({
         {Value(), Value::real(1), Value::text("B"), Value::real(9)}, // no date
@@ -160,21 +198,26 @@ TEST(TrackRows, NullDateOrNetProfitLeftOutAndSignJudgedAsThePanelDoes) {
         {day(4), Value::real(1), Value::text("B"), Value::real(2)},
     });
     const auto rows = qrx::trackRows(data);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].date, kFirst);
     EXPECT_EQ(rows[0].direction, SignalDirection::Buy);
     EXPECT_EQ(rows[1].direction, SignalDirection::Sell);
-    EXPECT_EQ(rows[2].date, kFirst.addDays(3));
-    EXPECT_EQ(rows[2].direction, SignalDirection::Sell);
-    EXPECT_EQ(rows[3].netProfit, 2);
+    EXPECT_EQ(rows[2].date, kFirst.addDays(2));
+    EXPECT_EQ(rows[2].netProfit, std::nullopt);
+    EXPECT_EQ(rows[2].direction, SignalDirection::Buy);
+    EXPECT_EQ(rows[3].direction, SignalDirection::Sell);
+    EXPECT_EQ(rows[4].netProfit, 2);
 
-    // The BUY row without NetProfit no longer splits the SELL period around it.
-    const auto track = qrx::trackRecord(rows);
-    ASSERT_TRUE(track);
-    EXPECT_EQ(track->since, kFirst.addDays(4));
-    EXPECT_EQ(track->record.periods, 1);
-    EXPECT_DOUBLE_EQ(*track->record.meanResult, 1);
-    EXPECT_DOUBLE_EQ(track->maxDrawdown, 0.5);
+    // The newest row's signal stands without a NetProfit too, and its period begins there,
+    // as the board shows it beside that signal.
+    const auto newest = qrx::trackRecord(qrx::trackRows(statistics({
+        {day(0), Value::real(1), Value::text("S"), Value::real(1)},
+        {day(1), Value::real(1), Value::text("B"), Value()},
+    })));
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->direction, SignalDirection::Buy);
+    EXPECT_EQ(newest->since, kFirst.addDays(1));
+    EXPECT_EQ(newest->ageRows, 1);
 }
 
 TEST(TrackRows, UnreadableRowsNameColumnAndRow) {

@@ -20,7 +20,9 @@ mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSessi
 
 QStringList disabledViewButtons(const qrx::MainWindow& window) {
     QStringList disabled;
-    for (int b : qrx::MainToolbar::kViewButtons)
+    // Stated here rather than read from the toolbar, so that a toolbar that lost one
+    // fails; EXIT Program (14) is never disabled.
+    for (int b : {2, 4, 6, 8, 10, 12, 14})
         if (!window.toolbar()->isButtonEnabled(b))
             disabled << QString::number(b);
     return disabled;

@@ -16,7 +16,8 @@ class MarketWindow;
 std::unique_ptr<qrx::MainWindow>
 mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSession> session);
 
-/// The view buttons (2, 4, 6, 8, 10, 12) that are disabled, each index as text.
+/// The view buttons (2, 4, 6, 8, 10, 12) and EXIT Program (14) that are disabled, each
+/// index as text.
 QStringList disabledViewButtons(const qrx::MainWindow& window);
 /// The object name of the active child window, or "" when none is open.
 QString activeChildName(const qrx::MainWindow& window);

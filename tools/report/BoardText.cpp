@@ -1,16 +1,15 @@
 #include "BoardText.h"
 
 #include "core/TextFormats.h"
+#include "marketsession/SignalBoardModel.h"
 
 #include <array>
-#include <cmath>
 
 namespace qrxreport {
 
 namespace {
 
-constexpr qrx::MarketKind kWindowOrder[] = {qrx::MarketKind::Cur, qrx::MarketKind::Indx,
-                                            qrx::MarketKind::Nyse1, qrx::MarketKind::Nasdaq1};
+using qrx::SignalBoardModel;
 
 const QString kMissing = QStringLiteral("-");
 const QString kBlue = QStringLiteral("\x1b[34m");
@@ -24,34 +23,33 @@ struct Column {
     Align align;
 };
 
-// id, instrument, signal, since, age, close, stop profit, to SP, stop loss, to SL
-const std::array<Column, 10> kColumns = {{{QStringLiteral("ID"), Align::Right},
-                                          {QStringLiteral("Instrument"), Align::Left},
-                                          {QStringLiteral("Signal"), Align::Left},
-                                          {QStringLiteral("Since"), Align::Left},
-                                          {QStringLiteral("Age"), Align::Right},
-                                          {QStringLiteral("Close"), Align::Right},
-                                          {QStringLiteral("Stop profit"), Align::Right},
-                                          {QStringLiteral("To SP"), Align::Right},
-                                          {QStringLiteral("Stop loss"), Align::Right},
-                                          {QStringLiteral("To SL"), Align::Right}}};
-constexpr int kSignalColumn = 2;
+// The id, then the program's board's columns from the instrument to the stop loss's
+// distance, titled as the board titles them.
+constexpr int kBoardColumns = SignalBoardModel::ToStopLossColumn + 1;
+constexpr int kSignalColumn = 1 + SignalBoardModel::SignalColumn;
+
+std::array<Column, 1 + kBoardColumns> reportColumns() {
+    std::array<Column, 1 + kBoardColumns> columns;
+    columns[0] = {QStringLiteral("ID"), Align::Right};
+    for (int board = 0; board < kBoardColumns; ++board) {
+        const bool text = board == SignalBoardModel::InstrumentColumn ||
+                          board == SignalBoardModel::SignalColumn ||
+                          board == SignalBoardModel::SinceColumn;
+        columns[std::size_t(1 + board)] = {qrx::boardColumnTitle(board),
+                                           text ? Align::Left : Align::Right};
+    }
+    return columns;
+}
+
+const std::array<Column, 1 + kBoardColumns> kColumns = reportColumns();
 
 QString percentText(std::optional<double> percent, const QLocale& locale) {
     const QString text = qrx::signedPercentText(percent, locale);
     return text.isEmpty() ? kMissing : text;
 }
 
-QString noteText(const InstrumentReport& report) {
-    switch (report.outcome) {
-    case qrx::SignalPanelOutcome::Shown:
-        return QString();
-    case qrx::SignalPanelOutcome::NoStatisticsRow:
-        return QStringLiteral("no rows");
-    case qrx::SignalPanelOutcome::IncompleteRow:
-        return QStringLiteral("newest row lacks Date, Close or Sign");
-    }
-    return QString();
+QString levelText(std::optional<double> level, const QLocale& locale) {
+    return level ? qrx::formatFourDecimals(*level, locale) : kMissing;
 }
 
 QStringList cells(const InstrumentReport& report, const QLocale& locale) {
@@ -59,26 +57,18 @@ QStringList cells(const InstrumentReport& report, const QLocale& locale) {
     row[0] = QString::number(report.id);
     row[1] = oneLineText(displayName(report));
     if (report.signal)
-        row[2] = *report.signal == qrx::SignalDirection::Buy ? QStringLiteral("BUY")
-                                                             : QStringLiteral("SELL");
+        row[kSignalColumn] = qrx::signalWord(*report.signal);
     if (report.track) {
         row[3] = report.track->since.toString(Qt::ISODate);
         row[4] = QString::number(report.track->ageRows);
     }
-    if (report.close)
-        row[5] = qrx::formatFourDecimals(*report.close, locale);
-    if (report.levels) {
-        const double stopProfit = report.levels->profit.stop.toDouble();
-        row[6] = qrx::formatFourDecimals(stopProfit, locale);
-        if (report.close)
-            row[7] = percentText(distancePercent(*report.close, stopProfit), locale);
-        if (!onlyStopProfit(*report.levels)) {
-            const double stopLoss = report.levels->loss.stop.toDouble();
-            row[8] = qrx::formatFourDecimals(stopLoss, locale);
-            if (report.close)
-                row[9] = percentText(distancePercent(*report.close, stopLoss), locale);
-        }
-    }
+    row[5] = levelText(report.close, locale);
+    const auto stopProfit = qrx::stopProfitLevel(report);
+    const auto stopLoss = qrx::stopLossLevel(report);
+    row[6] = levelText(stopProfit, locale);
+    row[7] = percentText(qrx::distancePercent(report.close, stopProfit), locale);
+    row[8] = levelText(stopLoss, locale);
+    row[9] = percentText(qrx::distancePercent(report.close, stopLoss), locale);
     return row;
 }
 
@@ -92,22 +82,22 @@ QString padded(const QString& text, int width, Align align) {
     return align == Align::Left ? text.leftJustified(width) : text.rightJustified(width);
 }
 
-QString signalColour(const QString& signal) {
-    if (signal == QLatin1String("BUY"))
-        return kBlue;
-    if (signal == QLatin1String("SELL"))
-        return kRed;
-    return QString();
+/// The terminal colour of a report's signal, as the signal panel colours it; none without.
+QString signalColour(const InstrumentReport& report) {
+    if (!report.signal)
+        return QString();
+    return *report.signal == qrx::SignalDirection::Buy ? kBlue : kRed;
 }
 
-QString lineText(const QStringList& row, const std::array<int, 10>& widths, bool colour) {
+/// A line of cells; `signalStart` (a colour code, or nothing) goes before the signal.
+QString lineText(const QStringList& row, const std::array<int, 10>& widths,
+                 const QString& signalStart) {
     QString line;
     for (std::size_t column = 0; column < kColumns.size(); ++column) {
         if (column > 0)
             line += QStringLiteral("  ");
         QString cell = padded(row[int(column)], widths[column], kColumns[column].align);
-        const QString start =
-            colour && column == kSignalColumn ? signalColour(row[int(column)]) : QString();
+        const QString start = column == kSignalColumn ? signalStart : QString();
         if (!start.isEmpty())
             cell = start + row[int(column)] + kPlain + cell.mid(row[int(column)].size());
         line += cell;
@@ -134,7 +124,7 @@ QString boardText(const std::vector<InstrumentReport>& reports, const QLocale& l
         titles << column.title;
 
     QString text;
-    for (qrx::MarketKind window : kWindowOrder) {
+    for (qrx::MarketKind window : qrx::kMarketWindows) {
         bool headed = false;
         for (std::size_t i = 0; i < reports.size(); ++i) {
             if (reports[i].window != window)
@@ -142,11 +132,12 @@ QString boardText(const std::vector<InstrumentReport>& reports, const QLocale& l
             if (!headed) {
                 text += QString::fromLatin1(qrx::groupMenu(window).caption) + QStringLiteral(" (") +
                         qrx::marketObjectName(window) + QStringLiteral(")\n");
-                text += withoutTrailingBlanks(lineText(titles, widths, false)) + QLatin1Char('\n');
+                text +=
+                    withoutTrailingBlanks(lineText(titles, widths, QString())) + QLatin1Char('\n');
                 headed = true;
             }
-            QString line = lineText(rows[i], widths, colour);
-            const QString note = noteText(reports[i]);
+            QString line = lineText(rows[i], widths, colour ? signalColour(reports[i]) : QString());
+            const QString note = qrx::outcomeNote(reports[i].outcome);
             if (!note.isEmpty())
                 line += QStringLiteral("  ") + note;
             text += withoutTrailingBlanks(line) + QLatin1Char('\n');

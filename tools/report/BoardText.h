@@ -21,6 +21,4 @@ namespace qrxreport {
 /// follows each group.
 QString boardText(const std::vector<InstrumentReport>& reports, const QLocale& locale, bool colour);
 
-using qrx::distancePercent;
-
 } // namespace qrxreport

@@ -96,8 +96,7 @@ QString recordObject(const InstrumentReport& report) {
 QString signalText(const InstrumentReport& report) {
     if (!report.signal)
         return kNull;
-    return jsonString(*report.signal == qrx::SignalDirection::Buy ? QStringLiteral("BUY")
-                                                                  : QStringLiteral("SELL"));
+    return jsonString(qrx::signalWord(*report.signal));
 }
 
 QString instrumentObject(const InstrumentReport& report) {
