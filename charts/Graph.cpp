@@ -293,7 +293,8 @@ void Graph::popupMenu(const QPoint& globalPosition) {
 }
 
 void Graph::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->globalPos());
+    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                             : event->globalPos());
     event->accept();
 }
 
@@ -355,6 +356,13 @@ void Graph::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void Graph::keyPressEvent(QKeyEvent* event) {
+    // The keys of a context menu open the chart's, drawn or blank.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        popupMenu(mapToGlobal(rect().center()));
+        event->accept();
+        return;
+    }
     if (!m_shown || event->modifiers() & ~Qt::KeypadModifier) {
         QCustomPlot::keyPressEvent(event);
         return;

@@ -4,6 +4,7 @@
 #include "core/InstrumentCatalogue.h"
 #include "forecast/ForecastSession.h"
 
+#include <QCoreApplication>
 #include <exception>
 #include <future>
 #include <map>
@@ -32,8 +33,26 @@ std::map<const ForecastSession*, KeptFigures>& kept() {
     return figures;
 }
 
+// A computation still under way when the application ends is waited for while Qt is
+// still there, and what was kept goes with it.
+void forgetKeptFigures() {
+    std::map<const ForecastSession*, KeptFigures> figures;
+    {
+        const std::lock_guard lock(keptMutex());
+        figures.swap(kept());
+    }
+    for (auto& [session, entry] : figures)
+        entry.figures.wait();
+}
+
 void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale,
           FiguresFuture figures) {
+    static const bool forgotten = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(forgetKeptFigures);
+        return true;
+    }();
+    Q_UNUSED(forgotten);
     const std::lock_guard lock(keptMutex());
     for (auto it = kept().begin(); it != kept().end();)
         it = it->second.session.expired() ? kept().erase(it) : std::next(it);
