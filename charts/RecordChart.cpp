@@ -31,8 +31,43 @@ const QColor kSellShade(220, 40, 0, 90);
 
 } // namespace
 
+/// The periods' shades behind the curves, drawn in one pass: hundreds of items of their own
+/// would each be laid out and clipped at every drawing.
+class PeriodShading : public QCPLayerable {
+public:
+    explicit PeriodShading(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("background")) {}
+    void setShades(std::vector<RecordShade> shades) { m_shades = std::move(shades); }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
+        painter->setAntialiasing(false);
+    }
+    void draw(QCPPainter* painter) override {
+        const QRect area = mParentPlot->axisRect()->rect();
+        QCPAxis* keys = mParentPlot->xAxis;
+        painter->save();
+        painter->setClipRect(area);
+        painter->setPen(Qt::NoPen);
+        for (const RecordShade& shade : m_shades) {
+            const double left = keys->coordToPixel(shade.firstPoint - 0.5);
+            const double right = keys->coordToPixel(shade.lastPoint + 0.5);
+            if (right < area.left() || left > area.right())
+                continue;
+            painter->fillRect(QRectF(left, area.top(), right - left, area.height()),
+                              shade.buy ? QBrush(kBuyShade) : QBrush(kSellShade, Qt::BDiagPattern));
+        }
+        painter->restore();
+    }
+
+private:
+    std::vector<RecordShade> m_shades;
+};
+
 RecordChart::RecordChart(QWidget* parent)
-    : QCustomPlot(parent), m_title(new QCPTextElement(this)), m_menu(new QMenu(this)) {
+    : QCustomPlot(parent), m_title(new QCPTextElement(this)), m_menu(new QMenu(this)),
+      m_shading(new PeriodShading(this)) {
+    // Thousands of points a few pixels apart: plain lines draw many times faster.
+    setNotAntialiasedElements(QCP::aePlottables);
     setBackground(Qt::white);
     plotLayout()->insertRow(0);
     QFont titleFont = font();
@@ -67,19 +102,7 @@ void RecordChart::draw(const QString& title, const std::vector<QDate>& dates,
     QVector<double> keys(qsizetype(dates.size()));
     for (std::size_t i = 0; i < dates.size(); ++i)
         keys[qsizetype(i)] = double(i + 1);
-    for (const RecordShade& shade : shades) {
-        auto* rect = new QCPItemRect(this);
-        rect->setLayer(QStringLiteral("background"));
-        rect->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
-        rect->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        rect->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
-        rect->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        rect->topLeft->setCoords(shade.firstPoint - 0.5, 0);
-        rect->bottomRight->setCoords(shade.lastPoint + 0.5, 1);
-        rect->setPen(Qt::NoPen);
-        rect->setBrush(shade.buy ? QBrush(kBuyShade) : QBrush(kSellShade, Qt::BDiagPattern));
-        rect->setClipToAxisRect(true);
-    }
+    m_shading->setShades(shades);
     for (const RecordCurve& curve : curves) {
         QCPGraph* graph = addGraph();
         graph->setName(curve.name);

@@ -10,6 +10,8 @@
 
 namespace qrx {
 
+class PeriodShading;
+
 /// A curve of a record chart: one value per point (NaN where there is none).
 struct RecordCurve {
     QString name;
@@ -76,6 +78,7 @@ private:
     QString m_titleText;
     QCPTextElement* m_title;
     QMenu* m_menu;
+    PeriodShading* m_shading;
     std::vector<QDate> m_dates;
     std::vector<std::vector<double>> m_values;
     QLocale m_locale;

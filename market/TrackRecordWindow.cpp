@@ -29,6 +29,9 @@ GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibl
     view->setAccessibleName(accessibleName);
     view->setModel(model);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Columns fit the rows on show and a hundred more; the texts of a column are alike in
+    // width, and measuring hundreds of periods would cost the window its first frame.
+    view->verticalHeader()->setResizeContentsPrecision(100);
     return view;
 }
 

@@ -224,7 +224,7 @@ TEST_F(ReportCommand, JsonFiguresAndAnUnreadableInstrument) {
     ASSERT_EQ(instruments.size(), 2);
 
     const QJsonObject first = instruments[0].toObject();
-    EXPECT_EQ(first.keys().size(), 12);
+    EXPECT_EQ(first.keys().size(), 13); // the twelve figures and the track record
     EXPECT_EQ(first["id"], 1);
     EXPECT_EQ(first["name"], "US$-DEM");
     EXPECT_EQ(first["window"], "Cur");
