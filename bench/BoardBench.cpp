@@ -6,14 +6,19 @@
 // window at 1280 by 1000. Then, N times each (default 5) after one warm-up that reads the
 // file's rows: the signal board's toolbar button, from the click to the filled and painted
 // board; the menu item US$-DM, from the click to the filled market window; and the refresh
-// cycle of that window's toolbar button 1 alone. Medians are reported, with the peak memory
+// cycle of that window's toolbar button 1 alone; the track record's toolbar button (US$-DM's),
+// from the click to the filled and painted window. Medians are reported, with the peak memory
 // (resident set) that the first board and the first market window add to a process that has
-// read the rows. Runs on the platform Qt picks (QT_QPA_PLATFORM=offscreen or xcb under Xvfb).
+// read the rows. The figures of both windows are computed ahead in the background, as the
+// start-up does; the time that takes is reported apart, with one record computed alone. Runs on the
+// platform Qt picks (QT_QPA_PLATFORM=offscreen or xcb under Xvfb).
 
 #include "bench/BenchWindows.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
 #include "market/SignalBoardWindow.h"
+#include "marketsession/ForecastFigures.h"
+#include "marketsession/InstrumentRecord.h"
 #include "marketsession/SignalBoardModel.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/MainToolbar.h"
@@ -90,13 +95,22 @@ int main(int argc, char* argv[]) {
         window.navigator().showStartUpWindow();
         QApplication::processEvents();
 
+        const double ahead = timed([&] {
+            computeFiguresAheadOf(appState().session, arguments->file, QLocale());
+            keptFigures(appState().session, QLocale());
+        });
         QAction* boardButton = window.toolbar()->button(MainToolbar::kSignalBoardButton);
+        QAction* recordButton = window.toolbar()->button(MainToolbar::kTrackRecordButton);
         auto* marketItem = window.findChild<QAction*>(QStringLiteral("DEM"));
         const double readRows = timed([] { ForecastStartUp::readRestOfForecast(); });
+        std::vector<double> oneRecord;
+        for (int i = 0; i < arguments->repeat; ++i)
+            oneRecord.push_back(
+                timed([&] { instrumentRecord(appState().session, arguments->file, 1); }));
         const long boardPeak = addedPeakKb([&] { boardButton->trigger(); });
         const long marketPeak = addedPeakKb([&] { marketItem->trigger(); });
 
-        std::vector<double> board, market, cycle;
+        std::vector<double> board, market, cycle, record;
         for (int i = 0; i < arguments->repeat; ++i) {
             board.push_back(timed([&] { boardButton->trigger(); }));
             market.push_back(timed([&] { marketItem->trigger(); }));
@@ -104,6 +118,7 @@ int main(int argc, char* argv[]) {
             if (!open)
                 throw std::runtime_error("the market window did not open");
             cycle.push_back(timed([&] { open->clickToolbarButton(1); }));
+            record.push_back(timed([&] { recordButton->trigger(); }));
         }
         boardButton->trigger();
         auto* shown = qobject_cast<SignalBoardWindow*>(window.navigator().activeChild());
@@ -121,6 +136,12 @@ int main(int argc, char* argv[]) {
                     median(market));
         std::printf("market window refresh cycle (toolbar button 1): median %.2f ms\n",
                     median(cycle));
+        std::printf("track record US$-DM, toolbar click to filled window: median %.2f ms, "
+                    "max %.2f ms\n",
+                    median(record), *std::max_element(record.begin(), record.end()));
+        std::printf("figures of all 24 computed ahead (in the background): %.2f ms; one "
+                    "instrument's record alone: median %.2f ms\n",
+                    ahead, median(oneRecord));
         std::printf("peak memory added: signal board %ld kB, market window %ld kB\n", boardPeak,
                     marketPeak);
     } catch (const std::exception& error) {

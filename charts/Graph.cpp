@@ -293,7 +293,8 @@ void Graph::popupMenu(const QPoint& globalPosition) {
 }
 
 void Graph::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->globalPos());
+    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                             : event->globalPos());
     event->accept();
 }
 
@@ -355,6 +356,13 @@ void Graph::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void Graph::keyPressEvent(QKeyEvent* event) {
+    // The keys of a context menu open the chart's, drawn or blank.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        popupMenu(mapToGlobal(rect().center()));
+        event->accept();
+        return;
+    }
     const int key = event->key();
     const bool zoomKey = key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus;
     // The keypad's keys come with the keypad modifier, and a main keyboard types "+" with

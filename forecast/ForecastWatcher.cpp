@@ -146,6 +146,8 @@ void ForecastWatcher::startReading(const QString& path) {
     m_noticeWhileReading = false;
     m_reading = std::async(std::launch::async, [this, path] {
         ForecastReading reading = readWhole(path);
+        if (reading.session && m_prepare)
+            m_prepare(reading);
         QMetaObject::invokeMethod(
             this, [this, reading = std::move(reading)] { finishReading(reading); },
             Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -53,6 +54,12 @@ public:
     bool watch(const QString& path, const FileVersion& inUse);
     QString path() const { return m_path; }
     bool readingUnderWay() const { return m_reading.valid(); }
+    /// Work on a file read whole, run in the reading's thread before forecastRead is
+    /// emitted, while no other thread can use its session (the figures worked out once
+    /// per file).
+    void setPreparation(std::function<void(const ForecastReading& reading)> prepare) {
+        m_prepare = std::move(prepare);
+    }
 
 signals:
     void forecastRead(const qrx::ForecastReading& reading);
@@ -74,6 +81,7 @@ private:
     QTimer m_settle;
     std::future<void> m_reading;
     bool m_noticeWhileReading = false;
+    std::function<void(const ForecastReading&)> m_prepare;
 };
 
 } // namespace qrx

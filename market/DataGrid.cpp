@@ -1,14 +1,10 @@
 #include "market/DataGrid.h"
 
 #include "forecast/DataSource.h"
-#include "marketsession/ClipboardText.h"
+#include "market/GridView.h"
 #include "widgets/Twips.h"
 #include "widgets/WidestText.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -64,8 +60,8 @@ private:
 };
 
 DataGrid::DataGrid(QWidget* parent)
-    : QFrame(parent), m_model(new GridTableModel(this)), m_view(new QTableView(this)),
-      m_header(new MarkedHeader(m_view)), m_captionBar(new QLabel(this)), m_menu(new QMenu(this)) {
+    : QFrame(parent), m_model(new GridTableModel(this)), m_view(new GridView(this, this)),
+      m_header(new MarkedHeader(m_view)), m_captionBar(new QLabel(this)) {
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     auto* layout = new QVBoxLayout(this);
@@ -85,32 +81,20 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The market window decides what the right button does over the grid.
+    m_view->setMouseOpensMenu(false);
+    m_view->setCurrentRowSource([this] { return currentRow(); });
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Scrolled by pixels, a single column wider than the view (a long advice line) can be
     // scrolled to its end; scrolled by columns, it could not.
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_view->setWordWrap(false);
-    // Tab leaves the grid for the window's next control; the arrows move between cells.
-    m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->hide(); // no record selectors
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->horizontalHeader()->setSectionsMovable(false);
-    m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setSectionsClickable(true);
     setRowHeight(m_rowHeightTwips);
-
-    auto* copy = new QAction(tr("&Copy"), this);
-    copy->setObjectName(QStringLiteral("copyAction"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &DataGrid::copySelection);
-    addAction(copy);
-    m_menu->addAction(copy);
 
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &DataGrid::onHeaderClicked);
@@ -303,39 +287,26 @@ QList<int> DataGrid::selectedRows() const {
 }
 
 QString DataGrid::selectionText() const {
-    QList<int> rows = selectedRows();
-    if (rows.isEmpty() && currentRow() >= 0)
-        rows << currentRow();
-    return clipboardText(*m_model, rows);
+    return m_view->selectionText();
 }
 
 void DataGrid::copySelection() const {
-    QApplication::clipboard()->setText(selectionText());
+    m_view->copySelection();
 }
 
 void DataGrid::popupMenu(const QPoint& globalPosition) {
-    m_menu->popup(globalPosition);
+    m_view->popupMenu(globalPosition);
+}
+
+QMenu* DataGrid::menu() const {
+    return m_view->menu();
 }
 
 void DataGrid::onHeaderClicked(int column) {
     emit headerClicked(column);
 }
 
-void DataGrid::popupMenuAtCurrentCell() {
-    const QModelIndex current = m_view->currentIndex();
-    QRect cell = current.isValid() ? m_view->visualRect(current) : QRect();
-    if (!cell.isValid() || !m_view->viewport()->rect().intersects(cell))
-        cell = QRect(m_view->viewport()->rect().center(), QSize(1, 1));
-    popupMenu(m_view->viewport()->mapToGlobal(cell.center()));
-}
-
 bool DataGrid::handleViewKey(QKeyEvent* key) {
-    const bool menuKey = key->key() == Qt::Key_Menu ||
-                         (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-    if (menuKey) {
-        popupMenuAtCurrentCell();
-        return true;
-    }
     const bool choose =
         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
     // The keypad's Enter comes with the keypad modifier.
@@ -376,11 +347,6 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view) {
         if (event->type() == QEvent::KeyPress && handleViewKey(static_cast<QKeyEvent*>(event)))
             return true;
-        if (event->type() == QEvent::ContextMenu &&
-            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
-            popupMenuAtCurrentCell();
-            return true;
-        }
         return QFrame::eventFilter(watched, event);
     }
     if (watched == m_view->viewport() && event->type() == QEvent::ToolTip)

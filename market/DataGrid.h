@@ -1,5 +1,6 @@
 #pragma once
 
+#include "market/GridView.h"
 #include "marketsession/GridTableModel.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@ class QKeyEvent;
 
 class QLabel;
 class QMenu;
-class QTableView;
 
 namespace qrx {
 
@@ -22,11 +22,12 @@ class MarkedHeader;
 /// A data grid bound to a data source (`TDBGridS1`, `TDBGridS2`): a caption bar over
 /// the rows, read-only rows of one height, columns the user can widen. Widths and the
 /// row height are in twips. The grid's current row follows the source's current row.
-/// Selected rows copy to the clipboard (Ctrl+C, or Copy in the grid menu, which the Menu key
-/// and Shift+F10 open as well). A column is never narrower than its widest cell or header;
-/// a cell cut off by the view's edge shows its whole text as a tooltip. With headers shown,
-/// Enter or Space on the current cell chooses its column as a header click does. Tab leaves
-/// the grid.
+/// The rows' keys, the grid menu and copying are its GridView's: selected rows copy to the
+/// clipboard (Ctrl+C, or Copy in the grid menu, which the Menu key and Shift+F10 open; the
+/// right button's menu is the market window's to open). A column is never narrower than its widest
+/// cell or header; a cell cut off by the view's edge shows its whole text as a tooltip. With
+/// headers shown, Enter or Space on the current cell chooses its column as a header click does. Tab
+/// leaves the grid.
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     void setDataSource(DataSource* source);
     void setStoredColumns(std::vector<GridTableModel::Column> columns);
     GridTableModel* model() const { return m_model; }
-    QTableView* view() const { return m_view; }
+    GridView* view() const { return m_view; }
 
     /// The caption bar shows only while the caption has text.
     void setCaption(const QString& caption);
@@ -75,7 +76,7 @@ public:
     void copySelection() const;
     /// Opens the grid menu (Copy) at a global position without waiting for it.
     void popupMenu(const QPoint& globalPosition);
-    QMenu* menu() const { return m_menu; }
+    QMenu* menu() const;
 
 signals:
     /// A column header was clicked; the column counts as selected when this arrives.
@@ -93,15 +94,13 @@ private:
     void applyColumnWidths();
     void onHeaderClicked(int column);
     void fitColumnWidths();
-    void popupMenuAtCurrentCell();
     bool handleViewKey(QKeyEvent* key);
     bool showCellToolTip(QHelpEvent* help);
 
     GridTableModel* m_model;
-    QTableView* m_view;
+    GridView* m_view;
     MarkedHeader* m_header;
     QLabel* m_captionBar;
-    QMenu* m_menu;
     QString m_caption;
     DataSource* m_source = nullptr;
     std::map<int, int> m_widthTwips; ///< by column; unset columns take the default

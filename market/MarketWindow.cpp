@@ -10,6 +10,7 @@
 #include "market/DataGrid.h"
 #include "market/MarketPictures.h"
 #include "market/MarketSignalPanelView.h"
+#include "market/TrackRecordRequest.h"
 #include "marketsession/GridLayouts.h"
 #include "marketsession/MarketSession.h"
 #include "widgets/ButtonRow.h"
@@ -29,6 +30,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -114,6 +116,15 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
     connect(m_adviceGrid, &DataGrid::mouseReleased, this, [this](Qt::MouseButton button) {
         handleMouseUp(MarketControl::AdviceGrid, m_adviceGrid, button);
     });
+    // Each grid's menu also opens the track record of the instrument shown.
+    for (DataGrid* grid : {m_statisticsGrid, m_adviceGrid}) {
+        QAction* record = grid->menu()->addAction(tr("&Track Record"));
+        record->setObjectName(QStringLiteral("trackRecordAction"));
+        connect(record, &QAction::triggered, this,
+                [this] { requestTrackRecord(appState().currentInstrumentId); });
+        connect(grid->menu(), &QMenu::aboutToShow, record,
+                [this, record] { record->setEnabled(state().dataBound); });
+    }
     loadWindow();
 }
 
@@ -263,10 +274,9 @@ void MarketWindow::setUpKeyboard() {
         setTabOrder(order.at(i - 1), order.at(i));
     // One mark for all four parts: the style's own is faint on the flat buttons and lost
     // on a grid whose current row is always selected, and the chart has none.
+    // The grids mark themselves.
     for (QAbstractButton* button : buttons)
         markFocus(button);
-    markFocus(m_statisticsGrid->view(), m_statisticsGrid);
-    markFocus(m_adviceGrid->view(), m_adviceGrid);
     markFocus(m_chart);
 }
 
@@ -417,6 +427,7 @@ void MarketWindow::runCycle(std::optional<qint16> instrumentId) {
         // The window stays as far as the cycle got; the message names the file or query.
         qWarning("%s: %s", qPrintable(objectName()), error.what());
     }
+    tellInstrumentChosen();
     setMousePointer(Pointer::Default);
 }
 

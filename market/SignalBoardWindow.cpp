@@ -1,19 +1,18 @@
 #include "market/SignalBoardWindow.h"
 
 #include "core/AppState.h"
+#include "market/GridView.h"
 #include "market/NetProfitSparkline.h"
+#include "market/TrackRecordRequest.h"
+#include "marketsession/ForecastFigures.h"
 #include "marketsession/SignalBoardModel.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qrx {
@@ -43,8 +42,8 @@ protected:
 } // namespace
 
 SignalBoardWindow::SignalBoardWindow(QWidget* parent)
-    : QWidget(parent), m_model(new SignalBoardModel(this)), m_view(new QTableView(this)),
-      m_keepGroups(new QCheckBox(tr("Keep groups"), this)), m_menu(new QMenu(this)) {
+    : QWidget(parent), m_model(new SignalBoardModel(this)), m_view(new GridView(this)),
+      m_keepGroups(new QCheckBox(tr("Keep groups"), this)) {
     setObjectName(QStringLiteral("SignalBoard"));
     setWindowTitle(QStringLiteral("Signal Board"));
     setAccessibleName(QStringLiteral("Signal Board"));
@@ -66,14 +65,8 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     m_view->setItemDelegate(new GroupHeadingDelegate(m_view));
     m_view->setItemDelegateForColumn(SignalBoardModel::NetProfitColumn,
                                      new NetProfitSparkline(SignalBoardModel::CurveRole, m_view));
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setCopyRole(SignalBoardModel::CopyTextRole);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setWordWrap(false);
-    m_view->setTabKeyNavigation(false);
-    m_view->verticalHeader()->hide();
-    m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     // Unsorted at first: the instruments in the order of their menus.
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -83,25 +76,27 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { chooseRow(index.row()); });
 
-    auto* copy = new QAction(tr("&Copy"), this);
-    copy->setObjectName(QStringLiteral("copyAction"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &SignalBoardWindow::copySelection);
-    addAction(copy);
-    m_menu->addAction(copy);
-    m_sortAction = m_menu->addAction(QString());
+    connect(m_view, &GridView::rowChosen, this, &SignalBoardWindow::chooseRow);
+    QMenu* menu = m_view->menu();
+    m_sortAction = menu->addAction(QString());
     m_sortAction->setObjectName(QStringLiteral("sortAction"));
     connect(m_sortAction, &QAction::triggered, this, &SignalBoardWindow::sortByCurrentColumn);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+    auto* record = menu->addAction(tr("&Track Record"));
+    record->setObjectName(QStringLiteral("trackRecordAction"));
+    record->setShortcuts(
+        {QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Return)),
+         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))});
+    record->setShortcutContext(Qt::WidgetShortcut);
+    m_view->addAction(record);
+    connect(record, &QAction::triggered, this, [this] {
+        if (const auto id = m_model->instrumentAt(m_view->currentIndex().row()))
+            requestTrackRecord(*id);
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, record] {
         const int column = std::max(0, m_view->currentIndex().column());
         m_sortAction->setText(tr("&Sort by %1").arg(boardColumnTitle(column)));
+        record->setEnabled(m_model->instrumentAt(m_view->currentIndex().row()).has_value());
     });
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        m_menu->popup(m_view->viewport()->mapToGlobal(position));
-    });
-    m_view->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_keepGroups);
@@ -116,7 +111,8 @@ SignalBoardWindow::~SignalBoardWindow() = default;
 void SignalBoardWindow::refill() {
     const qint16 current = currentInstrument();
     const QLocale locale; // the program's locale, as the market windows use it
-    m_model->setInstruments(readBoard(appState().session, appState().forecastFile, locale), locale);
+    m_model->setInstruments(boardFigures(appState().session, appState().forecastFile, locale),
+                            locale);
     fitColumns();
     setCurrentInstrument(current);
 }
@@ -151,16 +147,15 @@ void SignalBoardWindow::setCurrentInstrument(qint16 id) {
 }
 
 QString SignalBoardWindow::selectionText() const {
-    QList<int> rows;
-    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
-        rows << index.row();
-    if (rows.isEmpty() && m_view->currentIndex().isValid())
-        rows << m_view->currentIndex().row();
-    return m_model->copyText(rows);
+    return m_view->selectionText();
 }
 
 void SignalBoardWindow::copySelection() const {
-    QApplication::clipboard()->setText(selectionText());
+    m_view->copySelection();
+}
+
+QMenu* SignalBoardWindow::menu() const {
+    return m_view->menu();
 }
 
 void SignalBoardWindow::sortByCurrentColumn() {
@@ -173,31 +168,6 @@ void SignalBoardWindow::sortByCurrentColumn() {
 void SignalBoardWindow::chooseRow(int row) {
     if (const auto id = m_model->instrumentAt(row))
         emit instrumentChosen(*id);
-}
-
-void SignalBoardWindow::popupMenuAtCurrentRow() {
-    const QModelIndex current = m_view->currentIndex();
-    QRect cell = current.isValid() ? m_view->visualRect(current) : QRect();
-    if (!cell.isValid() || !m_view->viewport()->rect().intersects(cell))
-        cell = QRect(m_view->viewport()->rect().center(), QSize(1, 1));
-    m_menu->popup(m_view->viewport()->mapToGlobal(cell.center()));
-}
-
-bool SignalBoardWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // The keypad's Enter comes with the keypad modifier.
-        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            chooseRow(m_view->currentIndex().row());
-            return true;
-        }
-        if (key->key() == Qt::Key_Menu) {
-            popupMenuAtCurrentRow();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SignalBoardWindow::showEvent(QShowEvent* event) {

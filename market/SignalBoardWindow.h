@@ -1,11 +1,12 @@
 #pragma once
 
+#include "market/GridView.h"
+
 #include <QWidget>
 
 class QAction;
 class QCheckBox;
 class QMenu;
-class QTableView;
 
 namespace qrx {
 
@@ -16,8 +17,9 @@ class SignalBoardModel;
 /// not as the "Keep groups" box says. A header click sorts by that column, a second
 /// reverses it; from the keys, the grid menu (the Menu key) sorts by the current cell's
 /// column the same way. Enter or a double-click on a row asks for that instrument's market
-/// window (instrumentChosen); Ctrl+C or Copy in the grid menu copies the selected rows, or
-/// the current one, as tab-separated text.
+/// window (instrumentChosen); Ctrl+Enter or Track Record in the grid menu opens the row's
+/// track record (requestTrackRecord); Ctrl+C or Copy in the grid menu copies the selected
+/// rows, or the current one, as tab-separated text. The grid's keys and menu are GridView's.
 ///
 /// A child window of the main window like the market windows: it maximises its sub-window
 /// when first shown and fills itself from the forecast session of appState() as it is made.
@@ -33,9 +35,9 @@ public:
     void refill();
 
     SignalBoardModel* model() const { return m_model; }
-    QTableView* view() const { return m_view; }
+    GridView* view() const { return m_view; }
     QCheckBox* keepGroups() const { return m_keepGroups; }
-    QMenu* menu() const { return m_menu; }
+    QMenu* menu() const;
 
     /// The instrument of the current row, or 0.
     qint16 currentInstrument() const;
@@ -53,18 +55,15 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySpans();
     void fitColumns();
     void chooseRow(int row);
-    void popupMenuAtCurrentRow();
 
     SignalBoardModel* m_model;
-    QTableView* m_view;
+    GridView* m_view;
     QCheckBox* m_keepGroups;
-    QMenu* m_menu;
     QAction* m_sortAction;
     bool m_loaded = false;
 };

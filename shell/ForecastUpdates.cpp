@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
+#include "marketsession/ForecastFigures.h"
 #include "marketsession/RefreshCycle.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
@@ -33,6 +34,14 @@ ForecastUpdates::ForecastUpdates(Navigator& navigator, std::function<void(const 
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &ForecastUpdates::takeWhenIdle);
     connect(&m_watcher, &ForecastWatcher::forecastRead, this, &ForecastUpdates::take);
+    // The board's and the track records' figures are ready before the switch.
+    m_watcher.setPreparation([](const ForecastReading& reading) {
+        try {
+            computeFiguresNow(reading.session, reading.path, QLocale());
+        } catch (const std::exception& error) {
+            qWarning("figures of %s: %s", qPrintable(reading.path), error.what());
+        }
+    });
 }
 
 bool ForecastUpdates::start() {

@@ -24,7 +24,7 @@ struct ButtonText {
 
 // The tooltips keep their double and trailing blanks. A view button's shortcut is Ctrl+Shift
 // and the access key of the menu of the same view; help and exit take the desktop's keys.
-constexpr std::array<ButtonText, 8> kButtons{{
+constexpr std::array<ButtonText, 9> kButtons{{
     {2, "Down Load", "Down Load Information", 3, "Ctrl+Shift+D"},
     {4, "Currency Networks", "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ", 1,
      "Ctrl+Shift+C"},
@@ -34,6 +34,7 @@ constexpr std::array<ButtonText, 8> kButtons{{
     {12, "Help Files", nullptr, 4, "F1"},
     {14, "EXIT Program", "Exit Program", 5, "Ctrl+Q"},
     {16, "Signal Board", "Signal Board (Ctrl+B)", 2, "Ctrl+B"},
+    {18, "Track Record", "Track Record of the instrument chosen last (Ctrl+T)", 2, "Ctrl+T"},
 }};
 
 constexpr int kToolbarHeightTwips = 870;
@@ -82,6 +83,8 @@ MainToolbar::MainToolbar(const ImageList& images, QWidget* parent) : QToolBar(pa
         const int index = text.index;
         connect(action, &QAction::triggered, this, [this, index] { emit buttonClicked(index); });
     }
+    // Until an instrument is chosen there is no track record to show.
+    button(kTrackRecordButton)->setEnabled(false);
     for (QAction* action : m_buttons)
         addAction(action);
     for (const auto& text : kButtons) {

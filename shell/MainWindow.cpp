@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
+#include "marketsession/ForecastFigures.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/ForecastStartUp.h"
@@ -134,6 +135,8 @@ bool MainWindow::load(const QString& executableFolder) {
     // Beyond the start-up: a newer file that replaces this one is shown while the program
     // runs.
     m_forecastUpdates->start();
+    // The signal board's and the track records' figures, worked out in the background.
+    computeFiguresAheadOf(appState().session, appState().forecastFile, QLocale());
     return true;
 }
 

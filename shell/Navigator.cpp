@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "market/SignalBoardWindow.h"
+#include "market/TrackRecordRequest.h"
+#include "market/TrackRecordWindow.h"
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
@@ -16,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
 #include <stdexcept>
+#include <utility>
 
 namespace qrx {
 
@@ -68,6 +71,8 @@ Navigator::Navigator(QWidget* mainWindow, QMdiArea* childArea, MainToolbar* tool
         if (auto* view = dynamic_cast<MarketView*>(sub->widget()))
             attemptStep([view] { view->activateView(); });
     });
+    setTrackRecordHandler([this](qint16 id) { openTrackRecordOf(id); });
+    setInstrumentChosenHandler([this] { enableTrackRecordButton(); });
 }
 
 void Navigator::setMarketWindowFactory(MarketWindowFactory factory) {
@@ -87,6 +92,7 @@ void Navigator::openInstrumentWindow(MarketKind window, qint16 groupButtonIndex,
     ShownMarketView view(shown);
     runRefreshCycle(view, instrumentId, FailingStep::IsSkipped,
                     [] { setMousePointer(Pointer::Busy); });
+    attemptStep([this] { enableTrackRecordButton(); });
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 
@@ -109,14 +115,19 @@ void Navigator::toolbarClicked(int index) {
 }
 
 void Navigator::runToolbarView(int index) {
-    // Neither the help nor the board is a window whose showing sets the normal pointer.
-    if (index == kHelpButton || index == MainToolbar::kSignalBoardButton) {
+    // Neither the help nor the board nor the track record is a window whose showing sets
+    // the normal pointer.
+    if (index == kHelpButton || index == MainToolbar::kSignalBoardButton ||
+        index == MainToolbar::kTrackRecordButton) {
+        const qint16 record = std::exchange(m_recordInstrument, 0);
         m_toolbar->setButtonEnabled(index, false);
         runPendingEventsOnce();
         if (index == kHelpButton)
             openHelpFile();
-        else
+        else if (index == MainToolbar::kSignalBoardButton)
             showSignalBoard();
+        else
+            showTrackRecord(record ? record : appState().currentInstrumentId);
         enableViewButtonsBut(index);
         setMousePointer(Pointer::Default);
         return;
@@ -163,6 +174,35 @@ void Navigator::refillSignalBoard() {
             attemptStep([board] { board->refill(); });
 }
 
+void Navigator::openTrackRecordOf(qint16 id) {
+    if (!instrumentById(id))
+        return;
+    m_recordInstrument = id;
+    toolbarClicked(MainToolbar::kTrackRecordButton);
+}
+
+void Navigator::refillTrackRecord() {
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* record = qobject_cast<TrackRecordWindow*>(sub->widget()))
+            attemptStep([record] { record->refill(); });
+}
+
+void Navigator::showTrackRecord(qint16 id) {
+    if (!instrumentById(id))
+        throw std::runtime_error("no instrument has been chosen");
+    // The record reads the instrument's rows, which the start-up left unread.
+    if (!ForecastStartUp::readRestOfForecast())
+        throw std::runtime_error("the forecast file is damaged");
+    addChild(new TrackRecordWindow(id),
+             Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void Navigator::enableTrackRecordButton() {
+    const bool open = qobject_cast<TrackRecordWindow*>(activeChild()) != nullptr;
+    m_toolbar->setButtonEnabled(MainToolbar::kTrackRecordButton,
+                                appState().currentInstrumentId != 0 && !open);
+}
+
 void Navigator::openHelpFile() {
     m_commonDialog->setHelpFile(helpFilePath());
     m_commonDialog->setHelpCommand(CommonDialog::kHelpContents);
@@ -204,6 +244,7 @@ void Navigator::followForecast() {
         if (auto* view = dynamic_cast<MarketView*>(child.data()))
             view->followForecast();
     refillSignalBoard();
+    refillTrackRecord();
 }
 
 QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {
@@ -266,6 +307,8 @@ void Navigator::enableViewButtonsBut(int opened) {
             m_toolbar->setButtonEnabled(button, true);
     if (opened != MainToolbar::kSignalBoardButton)
         m_toolbar->setButtonEnabled(MainToolbar::kSignalBoardButton, true);
+    if (opened != MainToolbar::kTrackRecordButton)
+        enableTrackRecordButton();
 }
 
 } // namespace qrx

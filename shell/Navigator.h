@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "market/MarketView.h"
 
@@ -23,7 +24,9 @@ class StartUpWindow;
 /// The view buttons follow one rule: after a navigation command, the button of the view it
 /// opened is disabled and the other five are enabled. The download window enables its
 /// button again whenever it closes. The signal board's button (16) keeps beside them:
-/// disabled while the board is the view just opened, enabled after any other command.
+/// disabled while the board is the view just opened, enabled after any other command. The
+/// track record's button (18) is disabled until an instrument has been chosen and while
+/// the track record is the view just opened.
 ///
 /// An instrument chosen on the board opens only outside any other command and while its
 /// board is still open: a command lets pending events run, and the choice arrives as such
@@ -51,6 +54,13 @@ public:
     /// Fills the open signal board again from the current forecast session (for a new
     /// forecast file switched in); nothing when the board is not open.
     void refillSignalBoard();
+    /// The track record's button and Ctrl+T: closes the active child and shows the track
+    /// record of the instrument chosen last.
+    void openTrackRecord() { openTrackRecordOf(appState().currentInstrumentId); }
+    /// The same for an instrument (the signal board's row, a grid's menu).
+    void openTrackRecordOf(qint16 id);
+    /// Fills the open track record again from the current forecast session.
+    void refillTrackRecord();
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -78,6 +88,11 @@ private:
     /// An instrument chosen on a board: its menu command, unless a command is under way or
     /// the board has closed.
     void chooseOnBoard(const QPointer<QWidget>& board, qint16 instrumentId);
+    /// Shows a new track record window of an instrument; throws when it can't.
+    void showTrackRecord(qint16 id);
+    /// Enables the track record's button once an instrument has been chosen, unless the
+    /// track record is the active child.
+    void enableTrackRecordButton();
 
     QWidget* m_mainWindow;
     QMdiArea* m_area;
@@ -85,6 +100,7 @@ private:
     CommonDialog* m_commonDialog;
     MarketWindowFactory m_marketFactory;
     int m_commandsRunning = 0; ///< commands under way, nested or not
+    qint16 m_recordInstrument = 0; ///< whose track record the button's click shows
 };
 
 } // namespace qrx

@@ -141,12 +141,13 @@ private slots:
                  }));
     }
 
-    // The fourteen buttons as they are, then a separator and the signal board's button.
+    // The fourteen buttons as they are, then a separator and the signal board's button, a
+    // separator and the track record's, which waits for an instrument to be chosen.
     void toolbarHoldsFourteenButtonsThenTheBoard() {
         qrx::MainToolbar* bar = m_window->toolbar();
         QCOMPARE(bar->objectName(), QStringLiteral("Toolbar1"));
         QCOMPARE(m_window->toolBarArea(bar), Qt::BottomToolBarArea);
-        QCOMPARE(bar->actions().size(), 16);
+        QCOMPARE(bar->actions().size(), 18);
         const QStringList expected{
             "", "Down Load|Down Load Information",
             "", "Currency Networks|US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ",
@@ -155,12 +156,13 @@ private slots:
             "", "Stocks Nasdaq|ORCL - COMS - CSCO - WCOM - INTC - MSFT",
             "", "Help Files|",
             "", "EXIT Program|Exit Program",
-            "", "Signal Board|Signal Board (Ctrl+B)"};
-        for (int index = 1; index <= 16; ++index) {
+            "", "Signal Board|Signal Board (Ctrl+B)",
+            "", "Track Record|Track Record of the instrument chosen last (Ctrl+T)"};
+        for (int index = 1; index <= 18; ++index) {
             QAction* button = bar->button(index);
             QCOMPARE(bar->actions().at(index - 1), button);
             QCOMPARE(button->isSeparator(), index % 2 == 1);
-            QVERIFY(button->isEnabled());
+            QCOMPARE(button->isEnabled(), index != qrx::MainToolbar::kTrackRecordButton);
             if (button->isSeparator())
                 continue;
             auto* widget = qobject_cast<QToolButton*>(bar->widgetForAction(button));

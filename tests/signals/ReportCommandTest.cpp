@@ -1,6 +1,7 @@
 // Runs the built qrx-report on the signal fixture, as a user or a script would.
 
 #include "SignalFixture.h"
+#include "support/RecordFixture.h"
 #include "support/TempDir.h"
 
 #include <QJsonArray>
@@ -223,7 +224,7 @@ TEST_F(ReportCommand, JsonFiguresAndAnUnreadableInstrument) {
     ASSERT_EQ(instruments.size(), 2);
 
     const QJsonObject first = instruments[0].toObject();
-    EXPECT_EQ(first.keys().size(), 12);
+    EXPECT_EQ(first.keys().size(), 13); // the twelve figures and the track record
     EXPECT_EQ(first["id"], 1);
     EXPECT_EQ(first["name"], "US$-DEM");
     EXPECT_EQ(first["window"], "Cur");
@@ -304,3 +305,57 @@ TEST_F(ReportCommand, VersionAndOneOutputForm) {
 }
 
 } // namespace
+
+// The track record worked out by hand in support/RecordFixture.h, as --record prints it and
+// --json gives it.
+TEST(ReportRecord, PeriodsMonthsAndFiguresWorkedOutByHand) {
+    TempDir dir;
+    const QString path = dir.filePath("QRX.ntw");
+    recordfixture::recordFixture().write(path);
+    const QString id = QString::number(recordfixture::kId);
+
+    const ReportRun text = runReport({"--record", id, path});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split(u'\n');
+    ASSERT_GE(lines.size(), 20);
+    EXPECT_EQ(lines[0], "Track Record - IBM");
+    EXPECT_EQ(lines[2], "Periods");
+    EXPECT_EQ(lines[4], "BUY\t12/30/96\t12/31/96\t2\t10.0000\t11.0000\t1.5000\t15.00%\t1.5000\t"
+                        "0.5000\t1.5000");
+    EXPECT_EQ(lines[7], "SELL (open)\t2/4/97\t2/5/97\t2\t9.0000\t13.0000\t2.7500\t30.56%\t"
+                        "3.0000\t2.7500\t2.7500");
+    EXPECT_TRUE(text.out.contains("\nMonths and years\nYear\tJan\t"));
+    EXPECT_TRUE(text.out.contains("\n1997\t-1.0000\t2.2500\t\t\t\t\t\t\t\t\t\t\t1.2500\n"));
+    EXPECT_TRUE(text.out.contains("\nProfit factor\t1.0000\n"));
+    EXPECT_TRUE(text.out.contains("\nIts recovery\t1 trading day\n"));
+    EXPECT_EQ(runReport({"--record", "25", path}).exitCode, 2);
+    EXPECT_EQ(runReport({"--record", id, "--json", path}).exitCode, 2);
+
+    const ReportRun json = runReport({"--json", path, id});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject record = QJsonDocument::fromJson(json.out.toUtf8())
+                                   .object()["instruments"]
+                                   .toArray()[0]
+                                   .toObject()["track_record"]
+                                   .toObject();
+    const QJsonArray periods = record["periods"].toArray();
+    ASSERT_EQ(periods.size(), 4);
+    EXPECT_EQ(periods[1].toObject()["result"].toDouble(), 0.5);
+    EXPECT_EQ(periods[2].toObject()["close_before"].toDouble(), 11);
+    EXPECT_TRUE(periods[3].toObject()["open"].toBool());
+    const QJsonArray months = record["months"].toArray();
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_EQ(months[0].toObject()["months"].toArray()[11].toDouble(), 1.5);
+    EXPECT_TRUE(months[0].toObject()["months"].toArray()[0].isNull());
+    const QJsonObject figures = record["figures"].toObject();
+    EXPECT_EQ(figures["net_result"].toDouble(), 2.75);
+    EXPECT_EQ(figures["holding"].toDouble(), 3);
+    EXPECT_EQ(figures["profit_factor"].toDouble(), 1);
+    EXPECT_EQ(figures["mean_loss"].toDouble(), -2);
+    EXPECT_EQ(figures["longest_winning_streak"].toInt(), 2);
+    EXPECT_EQ(figures["deepest_drawdown"].toDouble(), 2);
+    EXPECT_EQ(figures["deepest_drawdown_peak"].toString(), "1997-01-03");
+    EXPECT_EQ(figures["recovery_days"].toInt(), 1);
+    EXPECT_EQ(figures["current_drawdown"].toDouble(), 0.25);
+    EXPECT_TRUE(record["notes"].toArray().isEmpty());
+}

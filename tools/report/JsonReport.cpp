@@ -155,9 +155,20 @@ QString jsonNumber(std::optional<double> number) {
 }
 
 QString jsonText(const std::vector<InstrumentReport>& reports) {
+    return jsonText(reports, {});
+}
+
+QString jsonText(const std::vector<InstrumentReport>& reports,
+                 const std::vector<QString>& records) {
     QStringList objects;
-    for (const InstrumentReport& report : reports)
-        objects << instrumentObject(report);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        QString object = instrumentObject(reports[i]);
+        if (i < records.size()) {
+            object.chop(1);
+            object += QStringLiteral(", \"track_record\": ") + records[i] + QLatin1Char('}');
+        }
+        objects << object;
+    }
     if (objects.isEmpty())
         return QStringLiteral("{\"instruments\": []}\n");
     return QStringLiteral("{\"instruments\": [\n") + objects.join(QStringLiteral(",\n")) +

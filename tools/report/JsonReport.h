@@ -15,6 +15,9 @@ namespace qrxreport {
 /// The JSON text, one instrument object per line, ending in a line break. Numbers are
 /// JSON numbers, missing values null; keys stay in the documented order.
 QString jsonText(const std::vector<InstrumentReport>& reports);
+/// The same with each instrument's track record (recordJson) as its last member,
+/// "track_record"; `records` stand in the order of `reports`.
+QString jsonText(const std::vector<InstrumentReport>& reports, const std::vector<QString>& records);
 
 /// A JSON string literal: quotes, backslashes and control characters escaped.
 QString jsonString(const QString& text);

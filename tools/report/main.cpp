@@ -5,6 +5,7 @@
 
 #include "BoardText.h"
 #include "JsonReport.h"
+#include "RecordReport.h"
 #include "SignalReport.h"
 
 #include <QCommandLineParser>
@@ -70,12 +71,24 @@ const char* const kDescription =
     "  record        the earlier periods in the current direction: periods, profitable\n"
     "                (result above 0) and mean_result; a period's result is NetProfit at\n"
     "                its last row minus NetProfit at the row before it (0 before the first)\n"
+    "  track_record  the track record: periods (direction, first, last, trading_days,\n"
+    "                close_before, close_at_end, result, result_percent, best, worst,\n"
+    "                running_total, open), months (year, months January to December,\n"
+    "                total), figures (net_result, holding, periods, profitable,\n"
+    "                profitable_share, profit_factor, mean_win, mean_loss, expectancy,\n"
+    "                longest_winning_streak, longest_losing_streak, deepest_drawdown,\n"
+    "                deepest_drawdown_peak, deepest_drawdown_trough, recovery_days,\n"
+    "                current_drawdown) and notes; the help file defines each\n"
     "Numbers are JSON numbers (close as stored; the drawdowns and mean_result to twelve\n"
     "significant digits); a missing value is null. Rows without a Date are left out of\n"
     "since, age_rows, the drawdowns and record; an instrument without such rows has null\n"
     "there. A row without a NetProfit keeps its place in its period, is passed over by\n"
     "the drawdowns and counts as no change in a result. Dates in texts follow the\n"
     "regional settings.\n"
+    "\n"
+    "With --record ID: the track record of one instrument as its window copies it: a title\n"
+    "line, notes on rows missing, then Periods, Months and years and Figures, each a\n"
+    "header line and tab-separated rows.\n"
     "\n"
     "An instrument that can't be read is named on standard error and left out; the others\n"
     "are still reported.\n"
@@ -151,7 +164,11 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("The blocks' keys as tab-separated lines."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("One JSON object with every figure."));
-    parser.addOptions({fullOption, tsvOption, jsonOption});
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("The track record of one instrument: its periods, months and figures."),
+        QStringLiteral("ID"));
+    parser.addOptions({fullOption, tsvOption, jsonOption, recordOption});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The forecast file."));
     parser.addPositionalArgument(QStringLiteral("id"), QStringLiteral("Instrument ids, 1 to 24."),
                                  QStringLiteral("[id ...]"));
@@ -164,9 +181,10 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (int(parser.isSet(fullOption)) + int(parser.isSet(tsvOption)) +
-            int(parser.isSet(jsonOption)) >
+            int(parser.isSet(jsonOption)) + int(parser.isSet(recordOption)) >
         1) {
-        printError(QStringLiteral("--full, --tsv and --json exclude each other; give one."));
+        printError(
+            QStringLiteral("--full, --tsv, --json and --record exclude each other; give one."));
         return kExitUsage;
     }
 
@@ -176,7 +194,12 @@ int main(int argc, char* argv[]) {
         return kExitUsage;
     }
     const QString path = positional.takeFirst();
-    const auto ids = requestedIds(positional);
+    if (parser.isSet(recordOption) && !positional.isEmpty()) {
+        printError(QStringLiteral("--record takes its one id; give no others."));
+        return kExitUsage;
+    }
+    const auto ids = requestedIds(
+        parser.isSet(recordOption) ? QStringList{parser.value(recordOption)} : positional);
     if (!ids)
         return kExitUsage;
 
@@ -191,12 +214,31 @@ int main(int argc, char* argv[]) {
         return kExitBadFile;
     }
 
+    if (parser.isSet(recordOption)) {
+        try {
+            const auto record = qrx::instrumentRecord(session, path, ids->front());
+            if (!writeOut(qrxreport::recordText(record, locale))) {
+                printError(QStringLiteral("can't write the report to standard output."));
+                return kExitBadFile;
+            }
+            return record.rows.empty() ? kExitNoSignal : 0;
+        } catch (const std::exception& error) {
+            printError(path + QStringLiteral(": ") + instrumentLabel(ids->front()) +
+                       QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            return kExitUnreadInstrument;
+        }
+    }
+
     // One instrument that can't be read must not cost the trader the other 23.
     std::vector<qrxreport::InstrumentReport> reports;
+    std::vector<QString> records; // for --json
     bool unread = false;
     for (qint16 id : *ids) {
         try {
-            reports.push_back(qrxreport::reportInstrument(session, path, id, locale));
+            auto report = qrxreport::reportInstrument(session, path, id, locale);
+            if (parser.isSet(jsonOption))
+                records.push_back(qrxreport::recordJson(qrx::instrumentRecord(session, path, id)));
+            reports.push_back(std::move(report));
         } catch (const std::exception& error) {
             printError(path + QStringLiteral(": ") + instrumentLabel(id) + QStringLiteral(": ") +
                        QString::fromUtf8(error.what()));
@@ -210,7 +252,7 @@ int main(int argc, char* argv[]) {
     else if (parser.isSet(tsvOption))
         text = qrxreport::tsvText(reports);
     else if (parser.isSet(jsonOption))
-        text = qrxreport::jsonText(reports);
+        text = qrxreport::jsonText(reports, records);
     else
         text = qrxreport::boardText(reports, locale, colourWanted());
     if (!writeOut(text)) {

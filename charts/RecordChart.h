@@ -1,0 +1,88 @@
+#pragma once
+
+#include "charts/ChartZoom.h"
+
+#include <qcustomplot.h>
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace qrx {
+
+class PeriodShading;
+
+/// A curve of a record chart: one value per point (NaN where there is none).
+struct RecordCurve {
+    QString name;
+    std::vector<double> values;
+    QColor colour;
+    Qt::PenStyle style = Qt::SolidLine; ///< so that curves differ without their colours
+};
+
+/// A span of points shaded behind the curves, BUY solid and SELL hatched, so that the two
+/// differ without their colours.
+struct RecordShade {
+    int firstPoint = 1; ///< points are numbered from 1
+    int lastPoint = 1;
+    bool buy = true;
+};
+
+/// One chart of the track record: curves over the points of the instrument's rows, dated
+/// along the bottom axis, behind them the periods shaded. Its accessible name is its
+/// title. Explored as the market window's chart is: the wheel zooms about the pointer,
+/// dragging pans, + and - zoom about the middle, the arrows pan, Home or a double-click
+/// shows the whole history; shownKeysChanged tells the charts kept in step. The right
+/// button, the Menu key and Shift+F10 open its menu (Copy Chart).
+class RecordChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit RecordChart(QWidget* parent = nullptr);
+
+    /// Draws the chart anew, showing the whole history. `dates` has one date per point.
+    void draw(const QString& title, const std::vector<QDate>& dates,
+              const std::vector<RecordCurve>& curves, const std::vector<RecordShade>& shades,
+              const QLocale& locale);
+    QString title() const { return m_titleText; }
+    int pointCount() const { return int(m_dates.size()); }
+
+    KeyRange shownKeys() const;
+    /// Shows a part of the history (kept within it); emits shownKeysChanged when it moves.
+    void showKeys(KeyRange keys);
+    void zoomAbout(double key, double factor);
+    void panBy(double points);
+    void showWholeHistory();
+    /// Shows points first to last with a little room on either side.
+    void showPoints(int first, int last);
+
+    void copyToClipboard();
+    void popupMenu(const QPoint& globalPosition);
+    QMenu* menu() const { return m_menu; }
+
+signals:
+    void shownKeysChanged(qrx::KeyRange keys);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fitValues(KeyRange keys);
+    void labelDates(KeyRange keys);
+
+    QString m_titleText;
+    QCPTextElement* m_title;
+    QMenu* m_menu;
+    PeriodShading* m_shading;
+    std::vector<QDate> m_dates;
+    std::vector<std::vector<double>> m_values;
+    QLocale m_locale;
+    std::optional<QPoint> m_dragFrom;
+};
+
+} // namespace qrx

@@ -1,0 +1,107 @@
+#include "market/GridView.h"
+
+#include "marketsession/ClipboardText.h"
+#include "widgets/FocusMark.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <algorithm>
+
+namespace qrx {
+
+bool isMenuKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu ||
+           (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+GridView::GridView(QWidget* parent, QWidget* markAround)
+    : QTableView(parent), m_menu(new QMenu(this)), m_copy(new QAction(tr("&Copy"), this)) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+
+    m_copy->setObjectName(QStringLiteral("copyAction"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copy, &QAction::triggered, this, &GridView::copySelection);
+    addAction(m_copy);
+    m_menu->addAction(m_copy);
+    markFocus(this, markAround);
+}
+
+int GridView::currentRowForCopy() const {
+    if (m_currentRow)
+        return m_currentRow();
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+QList<int> GridView::rowsToCopy() const {
+    QList<int> rows;
+    if (selectionModel())
+        for (const QModelIndex& index : selectionModel()->selectedRows())
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && currentRowForCopy() >= 0)
+        rows << currentRowForCopy();
+    QList<int> copied;
+    for (int row : rows)
+        if (model() && model()->flags(model()->index(row, 0)) & Qt::ItemIsSelectable)
+            copied << row;
+    return copied;
+}
+
+QString GridView::selectionText() const {
+    return model() ? clipboardText(*model(), rowsToCopy(), m_copyRole) : QString();
+}
+
+void GridView::copySelection() const {
+    QApplication::clipboard()->setText(selectionText());
+}
+
+void GridView::popupMenu(const QPoint& globalPosition) {
+    m_menu->popup(globalPosition);
+}
+
+void GridView::popupMenuAtCurrentCell() {
+    const QModelIndex current = currentIndex();
+    QRect cell = current.isValid() ? visualRect(current) : QRect();
+    if (!cell.isValid() || !viewport()->rect().intersects(cell))
+        cell = QRect(viewport()->rect().center(), QSize(1, 1));
+    popupMenu(viewport()->mapToGlobal(cell.intersected(viewport()->rect()).center()));
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (isMenuKey(*event)) {
+        popupMenuAtCurrentCell();
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The keypad's Enter comes with the keypad modifier.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        emit rowChosen(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        popupMenuAtCurrentCell();
+    else if (m_mouseOpensMenu)
+        popupMenu(event->globalPos());
+    event->accept();
+}
+
+} // namespace qrx

@@ -1,0 +1,211 @@
+#include "market/TrackRecordWindow.h"
+
+#include "charts/RecordChart.h"
+#include "core/AppState.h"
+#include "core/InstrumentCatalogue.h"
+#include "market/GridView.h"
+#include "marketsession/ForecastFigures.h"
+#include "marketsession/RecordModels.h"
+#include "widgets/FocusMark.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+namespace qrx {
+
+namespace {
+
+const QColor kNetProfitColour(0, 70, 160);
+const QColor kHoldingColour(120, 80, 0);
+const QColor kDrawdownColour(170, 0, 0);
+
+GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibleName,
+                     QAbstractItemModel* model) {
+    auto* view = new GridView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setAccessibleName(accessibleName);
+    view->setModel(model);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Columns fit the rows on show and a hundred more; the texts of a column are alike in
+    // width, and measuring hundreds of periods would cost the window its first frame.
+    view->verticalHeader()->setResizeContentsPrecision(100);
+    return view;
+}
+
+/// The dates of a part of the history on show, or nothing for the whole of it.
+std::optional<std::pair<QDate, QDate>> datesShown(const RecordChart& chart,
+                                                  const std::vector<RecordRow>& rows) {
+    const KeyRange shown = chart.shownKeys();
+    if (rows.empty() || shown == wholeHistory(int(rows.size())))
+        return std::nullopt;
+    const int first = std::clamp(int(std::ceil(shown.lower)), 1, int(rows.size()));
+    const int last = std::clamp(int(std::floor(shown.upper)), first, int(rows.size()));
+    return std::make_pair(rows[std::size_t(first - 1)].date, rows[std::size_t(last - 1)].date);
+}
+
+/// The point of a date among the rows, or nothing when no row has it.
+std::optional<int> pointOfDate(const std::vector<RecordRow>& rows, QDate date) {
+    const auto found = std::lower_bound(rows.begin(), rows.end(), date,
+                                        [](const RecordRow& row, QDate d) { return row.date < d; });
+    if (found == rows.end() || found->date != date)
+        return std::nullopt;
+    return int(found - rows.begin()) + 1;
+}
+
+} // namespace
+
+QString trackRecordTitle(const QString& name) {
+    return QStringLiteral("Track Record - ") + name;
+}
+
+TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
+    : QWidget(parent), m_id(id), m_periodsModel(new RecordPeriodsModel(this)),
+      m_monthsModel(new RecordMonthsModel(this)), m_figuresModel(new RecordFiguresModel(this)),
+      m_periodsView(recordGrid(this, "RecordPeriods", tr("Periods"), m_periodsModel)),
+      m_monthsView(recordGrid(this, "RecordMonths", tr("Months and years"), m_monthsModel)),
+      m_figuresView(recordGrid(this, "RecordFigures", tr("Figures"), m_figuresModel)),
+      m_profitChart(new RecordChart(this)), m_drawdownChart(new RecordChart(this)),
+      m_notes(new QLabel(this)) {
+    setObjectName(QStringLiteral("TrackRecord"));
+    m_profitChart->setObjectName(QStringLiteral("RecordProfitChart"));
+    m_drawdownChart->setObjectName(QStringLiteral("RecordDrawdownChart"));
+    m_notes->setObjectName(QStringLiteral("RecordNotes"));
+    m_notes->setWordWrap(true);
+    m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_periodsView->horizontalHeader()->setSortIndicatorShown(true);
+    m_periodsView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_periodsView->setSortingEnabled(true);
+    connect(m_periodsView, &GridView::rowChosen, this, &TrackRecordWindow::showPeriodOfRow);
+    connect(m_periodsView, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { showPeriodOfRow(index.row()); });
+
+    // The two charts show the same dates.
+    connect(m_profitChart, &RecordChart::shownKeysChanged, m_drawdownChart, &RecordChart::showKeys);
+    connect(m_drawdownChart, &RecordChart::shownKeysChanged, m_profitChart, &RecordChart::showKeys);
+    markFocus(m_profitChart);
+    markFocus(m_drawdownChart);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_notes, 0, 0, 1, 2);
+    layout->addWidget(m_profitChart, 1, 0);
+    layout->addWidget(m_drawdownChart, 2, 0);
+    layout->addWidget(m_periodsView, 3, 0);
+    layout->addWidget(m_figuresView, 1, 1, 2, 1);
+    layout->addWidget(m_monthsView, 3, 1);
+    layout->setRowStretch(1, 3);
+    layout->setRowStretch(2, 2);
+    layout->setRowStretch(3, 3);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+    setTabOrder(m_periodsView, m_profitChart);
+    setTabOrder(m_profitChart, m_drawdownChart);
+    setTabOrder(m_drawdownChart, m_monthsView);
+    setTabOrder(m_monthsView, m_figuresView);
+    setFocusProxy(m_periodsView);
+
+    fill();
+}
+
+TrackRecordWindow::~TrackRecordWindow() = default;
+
+void TrackRecordWindow::fill() {
+    const QLocale locale; // the program's locale, as the market windows use it
+    QString failure;
+    try {
+        m_record = recordFigures(appState().session, appState().forecastFile, m_id, locale);
+    } catch (const std::exception& error) {
+        m_record = InstrumentRecord();
+        m_record.id = m_id;
+        failure = QStringLiteral("The track record can't be read: %1")
+                      .arg(QString::fromUtf8(error.what()));
+    }
+    QString name = m_record.name;
+    if (name.isEmpty())
+        if (const auto instrument = instrumentById(m_id))
+            name = QString::fromLatin1(instrument->toolbarTip);
+    setWindowTitle(trackRecordTitle(name));
+    setAccessibleName(windowTitle());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowTitle(windowTitle());
+
+    m_periodsModel->setRecord(m_record, locale);
+    m_monthsModel->setRecord(m_record, locale);
+    m_figuresModel->setRecord(m_record, locale);
+    const QStringList notes = failure.isEmpty() ? recordNotes(m_record) : QStringList{failure};
+    m_notes->setText(notes.join(QLatin1Char(' ')));
+    m_notes->setAccessibleName(m_notes->text());
+    m_notes->setVisible(!notes.isEmpty());
+    drawCharts();
+    for (GridView* view : {m_periodsView, m_monthsView, m_figuresView})
+        view->resizeColumnsToContents();
+}
+
+void TrackRecordWindow::drawCharts() {
+    const QLocale locale;
+    std::vector<QDate> dates;
+    std::vector<double> netProfit;
+    for (const RecordRow& row : m_record.rows) {
+        dates.push_back(row.date);
+        netProfit.push_back(row.netProfit);
+    }
+    std::vector<RecordShade> shades;
+    for (const RecordPeriod& period : m_record.periods)
+        shades.push_back(
+            {period.firstRow + 1, period.lastRow + 1, period.direction == SignalDirection::Buy});
+    const QString name = windowTitle().mid(trackRecordTitle(QString()).size());
+    m_profitChart->draw(tr("Net profit and holding - %1").arg(name), dates,
+                        {{tr("Net profit"), netProfit, kNetProfitColour, Qt::SolidLine},
+                         {tr("Holding"), m_record.holding, kHoldingColour, Qt::DashLine}},
+                        shades, locale);
+    m_drawdownChart->draw(tr("Drawdown - %1").arg(name), dates,
+                          {{tr("Drawdown"), m_record.drawdown, kDrawdownColour, Qt::SolidLine}},
+                          shades, locale);
+}
+
+void TrackRecordWindow::refill() {
+    const auto shown = datesShown(*m_profitChart, m_record.rows);
+    const int current = m_periodsModel->periodAt(m_periodsView->currentIndex().row());
+    const QDate currentFirst =
+        current >= 0 ? m_record.periods[std::size_t(current)].first : QDate();
+    fill();
+    if (shown) {
+        const auto first = pointOfDate(m_record.rows, shown->first);
+        const auto last = pointOfDate(m_record.rows, shown->second);
+        if (first && last)
+            m_profitChart->showKeys({*first - 0.5, *last + 0.5});
+    }
+    for (std::size_t period = 0; period < m_record.periods.size(); ++period)
+        if (m_record.periods[period].first == currentFirst) {
+            const int row = m_periodsModel->rowOfPeriod(int(period));
+            m_periodsView->setCurrentIndex(
+                m_periodsModel->index(row, std::max(0, m_periodsView->currentIndex().column())));
+        }
+}
+
+void TrackRecordWindow::showPeriodOfRow(int row) {
+    const int period = m_periodsModel->periodAt(row);
+    if (period < 0)
+        return;
+    const RecordPeriod& shown = m_record.periods[std::size_t(period)];
+    m_profitChart->showPoints(shown.firstRow + 1, shown.lastRow + 1);
+}
+
+void TrackRecordWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->setWindowTitle(windowTitle());
+        sub->showMaximized();
+    } else if (isWindow()) {
+        showMaximized();
+    }
+    m_periodsView->setFocus();
+}
+
+} // namespace qrx

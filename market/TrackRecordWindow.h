@@ -1,0 +1,77 @@
+#pragma once
+
+#include "marketsession/InstrumentRecord.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace qrx {
+
+class GridView;
+class RecordChart;
+class RecordFiguresModel;
+class RecordMonthsModel;
+class RecordPeriodsModel;
+
+/// The track record of one instrument ("Track Record - " and its name): its signal
+/// periods (sortable by a header click), the net profit against holding the instrument
+/// with the drawdown beneath it on the same dates, its months and years, and the figures
+/// that sum the periods up, all from marketsession/InstrumentRecord (computed once per
+/// forecast file, ForecastFigures). Whatever the rows lack is said above the tables.
+///
+/// Choosing a period (Enter, a click) shows its dates on both charts, which zoom and pan
+/// in step. Tab goes through the periods, the two charts, the months and the figures.
+///
+/// A child window of the main window like the signal board: it maximises its sub-window
+/// when first shown and fills itself from the forecast session of appState() as it is
+/// made.
+class TrackRecordWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrackRecordWindow(qint16 id, QWidget* parent = nullptr);
+    ~TrackRecordWindow() override;
+
+    qint16 instrument() const { return m_id; }
+    const InstrumentRecord& record() const { return m_record; }
+
+    /// Reads the record again from the current forecast session of appState(), keeping the
+    /// instrument, the sort and the dates on show where the new file still has them. For a
+    /// new forecast file switched in while the window is open.
+    void refill();
+    /// Shows a period (a row of the periods table) on both charts.
+    void showPeriodOfRow(int row);
+
+    GridView* periodsView() const { return m_periodsView; }
+    GridView* monthsView() const { return m_monthsView; }
+    GridView* figuresView() const { return m_figuresView; }
+    RecordChart* profitChart() const { return m_profitChart; }
+    RecordChart* drawdownChart() const { return m_drawdownChart; }
+    QLabel* notes() const { return m_notes; }
+    RecordPeriodsModel* periodsModel() const { return m_periodsModel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fill();
+    void drawCharts();
+
+    qint16 m_id;
+    InstrumentRecord m_record;
+    RecordPeriodsModel* m_periodsModel;
+    RecordMonthsModel* m_monthsModel;
+    RecordFiguresModel* m_figuresModel;
+    GridView* m_periodsView;
+    GridView* m_monthsView;
+    GridView* m_figuresView;
+    RecordChart* m_profitChart;
+    RecordChart* m_drawdownChart;
+    QLabel* m_notes;
+    bool m_loaded = false;
+};
+
+/// "Track Record - " and the instrument's name.
+QString trackRecordTitle(const QString& name);
+
+} // namespace qrx

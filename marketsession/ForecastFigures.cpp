@@ -1,0 +1,154 @@
+#include "marketsession/ForecastFigures.h"
+
+#include "core/DbError.h"
+#include "core/InstrumentCatalogue.h"
+#include "forecast/ForecastSession.h"
+
+#include <QCoreApplication>
+#include <exception>
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace qrx {
+
+namespace {
+
+using FiguresFuture = std::shared_future<std::shared_ptr<const ForecastFigures>>;
+
+struct KeptFigures {
+    std::weak_ptr<const ForecastSession> session;
+    QString localeName;
+    FiguresFuture figures;
+};
+
+std::mutex& keptMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// By session; an entry goes once its session has gone.
+std::map<const ForecastSession*, KeptFigures>& kept() {
+    static std::map<const ForecastSession*, KeptFigures> figures;
+    return figures;
+}
+
+// A computation still under way when the application ends is waited for while Qt is
+// still there, and what was kept goes with it.
+void forgetKeptFigures() {
+    std::map<const ForecastSession*, KeptFigures> figures;
+    {
+        const std::lock_guard lock(keptMutex());
+        figures.swap(kept());
+    }
+    for (auto& [session, entry] : figures)
+        entry.figures.wait();
+}
+
+void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale,
+          FiguresFuture figures) {
+    static const bool forgotten = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(forgetKeptFigures);
+        return true;
+    }();
+    Q_UNUSED(forgotten);
+    const std::lock_guard lock(keptMutex());
+    for (auto it = kept().begin(); it != kept().end();)
+        it = it->second.session.expired() ? kept().erase(it) : std::next(it);
+    kept()[session.get()] = KeptFigures{session, locale.name(), std::move(figures)};
+}
+
+std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSession>& session,
+                                        const QLocale& locale) {
+    const std::lock_guard lock(keptMutex());
+    const auto found = kept().find(session.get());
+    if (found == kept().end() || found->second.session.lock() != session ||
+        found->second.localeName != locale.name())
+        return std::nullopt;
+    return found->second.figures;
+}
+
+std::shared_ptr<const ForecastFigures>
+figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& path,
+          const QLocale& locale) {
+    auto figures = std::make_shared<ForecastFigures>();
+    figures->locale = locale;
+    figures->board = readBoard(session, path, locale);
+    for (const Instrument& instrument : instruments()) {
+        RecordEntry entry;
+        try {
+            entry.record = instrumentRecord(session, path, instrument.id);
+        } catch (const std::exception& error) {
+            entry.record.id = instrument.id;
+            entry.failure = QString::fromUtf8(error.what());
+        }
+        figures->records.push_back(std::move(entry));
+    }
+    return figures;
+}
+
+} // namespace
+
+std::shared_ptr<const ForecastFigures>
+computeFiguresNow(const std::shared_ptr<const ForecastSession>& session, const QString& path,
+                  const QLocale& locale) {
+    auto figures = figuresOf(session, path, locale);
+    std::promise<std::shared_ptr<const ForecastFigures>> done;
+    done.set_value(figures);
+    keep(session, locale, done.get_future().share());
+    return figures;
+}
+
+void computeFiguresAheadOf(const std::shared_ptr<const ForecastSession>& session,
+                           const QString& path, const QLocale& locale) {
+    if (!session)
+        return;
+    const FileVersion inUse = session->database()->fileVersion();
+    FiguresFuture figures =
+        std::async(
+            std::launch::async,
+            [path, locale, inUse]() -> std::shared_ptr<const ForecastFigures> {
+                try {
+                    const std::shared_ptr<const ForecastSession> own =
+                        ForecastSession::openWhole(path);
+                    if (!(own->database()->fileVersion() == inUse))
+                        return nullptr; // another file by now: its own reading brings its figures
+                    return figuresOf(own, path, locale);
+                } catch (const std::exception& error) {
+                    qWarning("figures of %s: %s", qPrintable(path), error.what());
+                    return nullptr;
+                }
+            })
+            .share();
+    keep(session, locale, std::move(figures));
+}
+
+std::shared_ptr<const ForecastFigures>
+keptFigures(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale) {
+    if (!session)
+        return nullptr;
+    const auto future = keptFuture(session, locale);
+    return future ? future->get() : nullptr;
+}
+
+std::vector<BoardInstrument> boardFigures(const std::shared_ptr<const ForecastSession>& session,
+                                          const QString& path, const QLocale& locale) {
+    if (const auto figures = keptFigures(session, locale))
+        return figures->board;
+    return readBoard(session, path, locale);
+}
+
+InstrumentRecord recordFigures(const std::shared_ptr<const ForecastSession>& session,
+                               const QString& path, qint16 id, const QLocale& locale) {
+    if (const auto figures = keptFigures(session, locale))
+        for (const RecordEntry& entry : figures->records)
+            if (entry.record.id == id) {
+                if (!entry.failure.isEmpty())
+                    throw DbError(entry.failure);
+                return entry.record;
+            }
+    return instrumentRecord(session, path, id);
+}
+
+} // namespace qrx

@@ -1,0 +1,126 @@
+#pragma once
+
+// The track record's tables as the window shows them and qrx-report prints them: the
+// periods (sortable by any column), the months and years, and the figures, each cell as
+// text worked out once (four decimals, as the grids show numbers; dates in the short date
+// form). The texts say a missing figure in words.
+
+#include "marketsession/InstrumentRecord.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+#include <vector>
+
+namespace qrx {
+
+/// One period per row, oldest first until sorted.
+class RecordPeriodsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        DirectionColumn,
+        FirstColumn,
+        LastColumn,
+        DaysColumn,
+        CloseBeforeColumn,
+        CloseAtEndColumn,
+        ResultColumn,
+        ResultPercentColumn,
+        BestColumn,
+        WorstColumn,
+        RunningTotalColumn,
+        ColumnCount
+    };
+
+    explicit RecordPeriodsModel(QObject* parent = nullptr);
+
+    void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    /// By a column (ties keep the dates' order), or oldest first for a column of -1.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    /// The period (its index in the record's periods) shown in a row, or -1.
+    int periodAt(int row) const;
+    /// The row that shows a period, or -1.
+    int rowOfPeriod(int period) const;
+    QString cellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Cells {
+        std::array<QString, ColumnCount> text;
+        std::array<std::optional<double>, ColumnCount> key;
+    };
+    void arrange();
+
+    std::vector<Cells> m_cells; ///< by period
+    std::vector<int> m_order;   ///< the period of each row
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+/// One year per row, oldest first: the year, its twelve months and its total.
+class RecordMonthsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kYearColumn = 0;
+    static constexpr int kTotalColumn = 13;
+    static constexpr int kColumnCount = 14;
+
+    explicit RecordMonthsModel(QObject* parent = nullptr);
+    void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    QString cellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<std::array<QString, kColumnCount>> m_rows;
+    std::vector<std::array<QString, kColumnCount>> m_spoken; ///< the same for a screen reader
+    QLocale m_locale;
+};
+
+/// One figure: its name in JSON and in the help, and its text.
+struct RecordFigureLine {
+    const char* key;
+    QString title;
+    QString text;
+};
+
+/// The figures in the order the window lists them.
+std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& figures,
+                                                const QLocale& locale);
+
+/// The figures as a table of two columns, "Figure" and "Value".
+class RecordFiguresModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordFiguresModel(QObject* parent = nullptr);
+    void setRecord(const InstrumentRecord& record, const QLocale& locale);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<RecordFigureLine> m_lines;
+};
+
+/// The periods' column titles and what each means (their tooltips).
+QString recordPeriodTitle(int column);
+QString recordPeriodExplanation(int column);
+/// "BUY" or "SELL".
+QString recordDirectionText(SignalDirection direction);
+
+} // namespace qrx
