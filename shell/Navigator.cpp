@@ -1,6 +1,7 @@
 #include "shell/Navigator.h"
 
 #include "core/AppState.h"
+#include "market/ForecastFollower.h"
 #include "market/SignalBoardWindow.h"
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
@@ -144,12 +145,6 @@ void Navigator::openSignalBoard() {
     toolbarClicked(MainToolbar::kSignalBoardButton);
 }
 
-void Navigator::refillSignalBoard() {
-    for (QMdiSubWindow* sub : m_area->subWindowList())
-        if (auto* board = qobject_cast<SignalBoardWindow*>(sub->widget()))
-            attemptStep([board] { board->refill(); });
-}
-
 void Navigator::openHelpFile() {
     m_commonDialog->setHelpFile(helpFilePath());
     m_commonDialog->setHelpCommand(CommonDialog::kHelpContents);
@@ -187,9 +182,8 @@ void Navigator::followForecast() {
     for (QMdiSubWindow* sub : m_area->subWindowList())
         children << sub->widget();
     for (const QPointer<QWidget>& child : children)
-        if (auto* view = dynamic_cast<MarketView*>(child.data()))
-            view->followForecast();
-    refillSignalBoard();
+        if (auto* view = dynamic_cast<ForecastFollower*>(child.data()))
+            attemptStep([view] { view->followForecast(); });
 }
 
 QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {

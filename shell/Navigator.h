@@ -44,9 +44,6 @@ public:
     void openHelpFile();
     /// The signal board's button and Ctrl+B: closes the active child and shows the board.
     void openSignalBoard();
-    /// Fills the open signal board again from the current forecast session (for a new
-    /// forecast file switched in); nothing when the board is not open.
-    void refillSignalBoard();
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -54,8 +51,8 @@ public:
     QWidget* activeChild() const;
     /// Closes the active child window, which runs its own close handling; none, nothing.
     void closeActiveChild();
-    /// A newer forecast file is in appState(): the open market window or signal board
-    /// follows it.
+    /// A newer forecast file is in appState(): every open child window that follows the
+    /// forecast (ForecastFollower) shows it.
     void followForecast();
 
 private:
