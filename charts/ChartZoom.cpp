@@ -44,4 +44,30 @@ int labelStepFor(KeyRange shown, KeyRange whole, int wholeStep) {
     return std::max(1, int(std::ceil(step - 1e-9)));
 }
 
+std::optional<DatedPart> datedPart(KeyRange shown, const std::vector<QDate>& dates) {
+    const int count = static_cast<int>(dates.size());
+    const int first = std::max(1, static_cast<int>(std::ceil(shown.lower)));
+    const int last = std::min(count, static_cast<int>(std::floor(shown.upper)));
+    if (first > last)
+        return std::nullopt;
+    const QDate& firstDate = dates[static_cast<std::size_t>(first - 1)];
+    const QDate& lastDate = dates[static_cast<std::size_t>(last - 1)];
+    if (!firstDate.isValid() || !lastDate.isValid())
+        return std::nullopt;
+    return DatedPart{firstDate, lastDate, first - shown.lower, shown.upper - last};
+}
+
+std::optional<KeyRange> partWithDates(const DatedPart& part, const std::vector<QDate>& dates) {
+    const auto first = std::find(dates.begin(), dates.end(), part.first);
+    const auto last = std::find(dates.rbegin(), dates.rend(), part.last);
+    if (first == dates.end() || last == dates.rend())
+        return std::nullopt;
+    const double firstPoint = static_cast<double>(first - dates.begin()) + 1;
+    const double lastPoint = static_cast<double>(dates.rend() - last);
+    if (lastPoint < firstPoint)
+        return std::nullopt;
+    return keptWithin({firstPoint - part.before, lastPoint + part.after},
+                      wholeHistory(static_cast<int>(dates.size())));
+}
+
 } // namespace qrx

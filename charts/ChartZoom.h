@@ -4,6 +4,10 @@
 // point, panned, never beyond the whole history and never narrower than a few points.
 // Points are numbered from 1; the whole history of n points is 0.5 to n + 0.5.
 
+#include <QDate>
+#include <optional>
+#include <vector>
+
 namespace qrx {
 
 struct KeyRange {
@@ -34,5 +38,25 @@ KeyRange pannedBy(KeyRange shown, double points, KeyRange whole);
 /// The step between labelled points that shows about as many labels in `shown` as the
 /// whole history shows with `wholeStep`: at least 1.
 int labelStepFor(KeyRange shown, KeyRange whole, int wholeStep);
+
+/// A part of a history named by the dates of its points, so that the same part can be
+/// found in another history of the instrument (a newer forecast file's): the first and last
+/// point in view, and how far the view reaches before the first and after the last, in
+/// points.
+struct DatedPart {
+    QDate first;
+    QDate last;
+    double before = 0;
+    double after = 0;
+};
+
+/// The part `shown` of a history whose point i is of the date dates[i - 1]; nothing when
+/// no whole point is in view or a point at either end has no date.
+std::optional<DatedPart> datedPart(KeyRange shown, const std::vector<QDate>& dates);
+
+/// The part of a history (dates as above) from the first point of `part`'s first date to
+/// the last of its last date, reaching as far beyond them and kept within the history;
+/// nothing when either date is not in it.
+std::optional<KeyRange> partWithDates(const DatedPart& part, const std::vector<QDate>& dates);
 
 } // namespace qrx

@@ -76,7 +76,7 @@ Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
 void Graph::setProperty(ChartProperty property, const QVariant& value) {
     m_state.set(property, value);
     if (property == ChartProperty::PointCount)
-        m_years.assign(static_cast<std::size_t>(m_state.pointCount()), 0);
+        m_dates.assign(static_cast<std::size_t>(m_state.pointCount()), QDate());
     if (property == ChartProperty::Title)
         setAccessibleName(m_state.title());
     if (property != ChartProperty::DrawMode)
@@ -94,13 +94,13 @@ QVariant Graph::property(ChartProperty property) const {
 
 void Graph::setPointDate(const QDate& date) {
     const int point = m_state.currentPoint();
-    if (point >= 1 && point <= static_cast<int>(m_years.size()))
-        m_years[static_cast<std::size_t>(point - 1)] = date.isValid() ? date.year() : 0;
+    if (point >= 1 && point <= static_cast<int>(m_dates.size()))
+        m_dates[static_cast<std::size_t>(point - 1)] = date;
 }
 
 void Graph::showBlank() {
     m_shown.reset();
-    m_shownYears.clear();
+    m_shownDates.clear();
     clearPlottables();
     clearItems();
     m_title->setVisible(false);
@@ -121,7 +121,7 @@ void Graph::showState() {
     clearPlottables();
     clearItems();
     m_shown = m_state;
-    m_shownYears = m_years;
+    m_shownDates = m_dates;
     const ChartState& state = *m_shown;
 
     const int titleSize = state.intSetting(ChartProperty::TitleFontSize);
@@ -241,6 +241,21 @@ void Graph::showWholeHistory() {
     replot();
 }
 
+std::optional<DatedPart> Graph::shownPart() const {
+    if (!m_shown)
+        return std::nullopt;
+    return datedPart(shownKeys(), m_shownDates);
+}
+
+bool Graph::showPart(const DatedPart& part) {
+    const std::optional<KeyRange> keys = m_shown ? partWithDates(part, m_shownDates) : std::nullopt;
+    if (!keys)
+        return false;
+    showKeys(*keys);
+    replot();
+    return true;
+}
+
 void Graph::setYRange(const ChartState& state, KeyRange keys) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -275,12 +290,12 @@ QString Graph::toolTipAt(const QPoint& position) const {
         return QString();
     QString text = m_shown->pointText(point, locale());
     // The labels name day and month only; the read-out adds the year.
-    const int year = point >= 1 && point <= static_cast<int>(m_shownYears.size())
-                         ? m_shownYears[static_cast<std::size_t>(point - 1)]
-                         : 0;
+    const QDate date = point <= static_cast<int>(m_shownDates.size())
+                           ? m_shownDates[static_cast<std::size_t>(point - 1)]
+                           : QDate();
     const QString& label = m_shown->labels()[static_cast<std::size_t>(point - 1)];
-    if (year != 0 && !label.isEmpty() && text.startsWith(label))
-        text.insert(label.size(), QLatin1Char('-') + QString::number(year));
+    if (date.isValid() && !label.isEmpty() && text.startsWith(label))
+        text.insert(label.size(), QLatin1Char('-') + QString::number(date.year()));
     return text;
 }
 

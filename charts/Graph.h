@@ -54,6 +54,11 @@ public:
     void panBy(double points);
     /// The whole history, as the chart was drawn.
     void showWholeHistory();
+    /// The part of the history on show, by the dates of its points; nothing while blank.
+    std::optional<DatedPart> shownPart() const;
+    /// Shows the part of the history with those dates at its ends; false, changing nothing,
+    /// where the chart on show lacks either date.
+    bool showPart(const DatedPart& part);
 
     /// Puts the chart as it shows now on the clipboard, as a picture.
     void copyToClipboard();
@@ -86,8 +91,8 @@ private:
 
     ChartState m_state;
     std::optional<ChartState> m_shown; ///< the state as last drawn, while it is on show
-    std::vector<int> m_years;          ///< year of each point, 0 where unknown
-    std::vector<int> m_shownYears;     ///< m_years as last drawn
+    std::vector<QDate> m_dates;        ///< date of each point, invalid where unknown
+    std::vector<QDate> m_shownDates;   ///< m_dates as last drawn
     QMenu* m_menu = nullptr;
     QCPTextElement* m_title = nullptr;
     std::optional<QPoint> m_dragFrom; ///< where a pan by dragging last moved to

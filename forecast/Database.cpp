@@ -170,8 +170,10 @@ struct Database::Impl {
                           .arg(quoted(shownQuery), quoted(path), reason));
     }
 
-    TranslatedQuery translate(const QString& jetSql) const {
-        TranslatedQuery query = translateJetSql(jetSql);
+    /// The query as SQLite takes it, its tables under SQLite's names for them (which needs
+    /// every table read: a query may name any).
+    TranslatedQuery translate(const QString& jetSql) {
+        TranslatedQuery query = translateJetSql(jetSql, sqlite().sqlTableNames());
         if (!query.error.isEmpty())
             queryFailed(jetSql, query.error);
         return query;
@@ -232,7 +234,6 @@ struct Database::Impl {
 
     void runQuery(const QString& jetSql, ResultSink& sink) {
         const TranslatedQuery query = translate(jetSql);
-        readUnread(); // a query may read any table
         if (!query.projection || !project(*query.projection, sink))
             run(query, jetSql, sink);
     }

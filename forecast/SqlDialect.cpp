@@ -1,5 +1,6 @@
 #include "forecast/SqlDialect.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -164,12 +165,151 @@ std::size_t findOrderBy(const std::vector<Token>& tokens) {
     return 0;
 }
 
+/// A stretch of the query text [from, to) given as `text` instead.
+struct Edit {
+    qsizetype from;
+    qsizetype to;
+    QString text;
+};
+
+/// The text from `begin` to `end` with the edits inside it made (edits in text order).
+QString edited(const QString& sql, const std::vector<Edit>& edits, qsizetype begin, qsizetype end) {
+    QString out;
+    qsizetype pos = begin;
+    for (const Edit& edit : edits) {
+        if (edit.from < begin || edit.to > end)
+            continue;
+        out += sql.mid(pos, edit.from - pos) + edit.text;
+        pos = edit.to;
+    }
+    return out + sql.mid(pos, end - pos);
+}
+
+bool isStringLiteral(const Token& t) {
+    return t.type == Token::Literal && t.text.startsWith(QLatin1Char('\''));
+}
+
+/// A word that may follow a table in a FROM clause and is no alias of it.
+bool followsTableAsKeyword(const Token& t) {
+    static const char* words[] = {"where",     "group",   "order", "having", "union", "except",
+                                  "intersect", "join",    "inner", "left",   "right", "full",
+                                  "cross",     "natural", "outer", "on",     "using", "limit",
+                                  "window",    "indexed", "not",   "in"};
+    for (const char* word : words)
+        if (t.is(word))
+            return true;
+    return false;
+}
+
+/// A word ending a FROM clause's list of tables.
+bool endsTableList(const Token& t) {
+    static const char* words[] = {"where",     "group",  "order", "having", "union",
+                                  "intersect", "except", "limit", "window"};
+    for (const char* word : words)
+        if (t.is(word))
+            return true;
+    return false;
+}
+
+/// Gives every table a query names the name SQLite knows it by.
+class TableRenaming {
+public:
+    TableRenaming(const std::vector<Token>& tokens, const SqlTableNames& names,
+                  std::vector<Edit>& edits)
+        : m_tokens(tokens), m_names(names), m_edits(edits) {}
+
+    /// Empty when every table named is one of the file's; else why not.
+    QString run() {
+        for (std::size_t i = 0; i < m_tokens.size() && m_error.isEmpty(); ++i) {
+            const Token& t = m_tokens[i];
+            if (t.is("join"))
+                reference(i + 1);
+            else if (t.is("from"))
+                tableList(i);
+            else if (t.is("in") && i + 1 < m_tokens.size() && names(m_tokens[i + 1]))
+                rename(i + 1, false); // SQLite's `x IN table`
+        }
+        return m_error;
+    }
+
+private:
+    /// Whether a token names something: a word or a quoted or bracketed name.
+    static bool names(const Token& t) {
+        return t.type == Token::Word || (t.type == Token::Literal && !isStringLiteral(t));
+    }
+
+    /// The tables after a FROM: the first, and each after a comma at the FROM's depth.
+    void tableList(std::size_t from) {
+        const int depth = m_tokens[from].depth;
+        reference(from + 1);
+        for (std::size_t i = from + 1; i < m_tokens.size() && m_error.isEmpty(); ++i) {
+            const Token& t = m_tokens[i];
+            if (t.depth < depth || (t.depth == depth && endsTableList(t)))
+                return;
+            if (t.depth == depth && t.isSymbol(QLatin1Char(',')))
+                reference(i + 1);
+        }
+    }
+
+    /// The table that a reference at `i` starts with: a subquery's own FROM is met later,
+    /// a parenthesised join starts with its first table.
+    void reference(std::size_t i) {
+        if (i >= m_tokens.size())
+            return;
+        const Token& t = m_tokens[i];
+        if (t.isSymbol(QLatin1Char('('))) {
+            if (i + 1 < m_tokens.size() && !m_tokens[i + 1].is("select"))
+                reference(i + 1);
+            return;
+        }
+        if (isStringLiteral(t)) {
+            m_error = QStringLiteral("a table is named by %1, a text").arg(t.text);
+            return;
+        }
+        if (!names(t))
+            return; // not a table: SQLite reports the syntax
+        const std::size_t next = i + 1;
+        const bool aliased = next < m_tokens.size() &&
+                             (m_tokens[next].is("as") ||
+                              (names(m_tokens[next]) && !followsTableAsKeyword(m_tokens[next])));
+        rename(i, !aliased);
+    }
+
+    void rename(std::size_t i, bool keepQueryName) {
+        const Token& t = m_tokens[i];
+        const QString name = identifier(t);
+        const std::optional<QString> sqlName = m_names ? m_names(name) : std::nullopt;
+        if (!sqlName) {
+            m_error = QStringLiteral("the file has no table \"%1\"").arg(name);
+            return;
+        }
+        // The query's name stays the alias, so that columns it qualifies with it still
+        // name this table.
+        m_edits.push_back(
+            {t.start, t.end,
+             keepQueryName ? *sqlName + QStringLiteral(" AS ") + quotedSqlName(name) : *sqlName});
+    }
+
+    const std::vector<Token>& m_tokens;
+    const SqlTableNames& m_names;
+    std::vector<Edit>& m_edits;
+    QString m_error;
+};
+
 } // namespace
 
-TranslatedQuery translateJetSql(const QString& jetSql) {
+QString quotedSqlName(const QString& name) {
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+TranslatedQuery translateJetSql(const QString& jetSql, const SqlTableNames& tables) {
     std::vector<Token> tokens;
-    if (!tokenize(jetSql, tokens) || tokens.empty() || !tokens.front().is("select"))
-        return {jetSql, QString(), {}}; // not ours to rewrite; SQLite judges it
+    if (!tokenize(jetSql, tokens))
+        return {QString(), QStringLiteral("a quote or bracket is left open"), {}};
+    if (tokens.empty() || !tokens.front().is("select"))
+        return {QString(), QStringLiteral("only a SELECT query can be run"), {}};
 
     // Drop one trailing semicolon so that clauses can be appended.
     qsizetype textEnd = jetSql.size();
@@ -178,10 +318,10 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
         tokens.pop_back();
     }
 
-    std::vector<std::pair<qsizetype, qsizetype>> cuts; // spans of the text to leave out
+    std::vector<Edit> edits;
     std::size_t next = 1;
     if (next < tokens.size() && tokens[next].is("distinctrow"))
-        cuts.push_back({tokens[next].start, tokens[next].end}), ++next;
+        edits.push_back({tokens[next].start, tokens[next].end, QString()}), ++next;
     else if (next < tokens.size() && (tokens[next].is("distinct") || tokens[next].is("all")))
         ++next;
 
@@ -194,18 +334,16 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
             return {QString(), QStringLiteral("TOP must be followed by a whole number"), {}};
         if (next + 2 < tokens.size() && tokens[next + 2].is("percent"))
             return {QString(), QStringLiteral("TOP n PERCENT is not supported"), {}};
-        cuts.push_back({tokens[next].start, count.end});
+        edits.push_back({tokens[next].start, count.end, QString()});
         limit = QStringLiteral(" LIMIT %1").arg(n);
         next += 2;
     }
 
-    QString sql;
-    qsizetype pos = 0;
-    for (const auto& [from, to] : cuts) {
-        sql += jetSql.mid(pos, from - pos);
-        pos = to;
-    }
-    sql += jetSql.mid(pos, textEnd - pos);
+    if (const QString error = TableRenaming(tokens, tables, edits).run(); !error.isEmpty())
+        return {QString(), error, {}};
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from < b.from; });
+    const QString sql = edited(jetSql, edits, 0, textEnd);
 
     if (!rowsAreTableRows(tokens, 1))
         return {sql + limit, QString(), std::nullopt};
@@ -216,10 +354,9 @@ TranslatedQuery translateJetSql(const QString& jetSql) {
     std::optional<RowProjection> projection;
     if (const auto plain = plainColumns(tokens, next)) {
         const auto& [columns, from] = *plain;
-        projection =
-            RowProjection{identifier(tokens[from + 1]), columns,
-                          QStringLiteral("SELECT rowid ") +
-                              jetSql.mid(tokens[from].start, textEnd - tokens[from].start) + tail};
+        projection = RowProjection{identifier(tokens[from + 1]), columns,
+                                   QStringLiteral("SELECT rowid ") +
+                                       edited(jetSql, edits, tokens[from].start, textEnd) + tail};
     }
     return {sql + tail, QString(), projection};
 }

@@ -86,13 +86,11 @@ int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*,
 
 } // namespace
 
-QString SqliteStore::quoteIdentifier(const QString& name) {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+SqlTableNames SqliteStore::sqlTableNames() const {
+    return [this](const QString& table) { return storedTableSqlName(m_store, table); };
 }
 
-SqliteStore::SqliteStore(const ColumnStore& store) : m_path(store.path) {
+SqliteStore::SqliteStore(const ColumnStore& store) : m_store(store), m_path(store.path) {
     // One connection used from one thread at a time: no per-call locking.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(":memory:", &m_db, flags, nullptr) != SQLITE_OK) {

@@ -2,6 +2,7 @@
 
 #include "forecast/ColumnStore.h"
 #include "forecast/Database.h"
+#include "forecast/SqlDialect.h"
 
 #include <QString>
 
@@ -11,10 +12,11 @@ struct sqlite3_stmt;
 namespace qrx {
 
 /// An SQLite connection that reads the tables of a column store in place (as virtual
-/// tables, see StoreTableModule.h). Each column is declared with a type that names its
-/// Jet kind, so that query results come back as the same Value kinds; rowid is the place
-/// in the file. The connection only reads: statements other than SELECT are refused.
-/// Not thread-safe; use from one thread at a time.
+/// tables, see StoreTableModule.h), under names of its own: a query reaches them by the
+/// names sqlTableNames() gives (translateJetSql does that). Each column is declared with a type
+/// that names its Jet kind, so that query results come back as the same Value kinds; rowid is the
+/// place in the file. The connection only reads: statements other than SELECT are refused. Not
+/// thread-safe; use from one thread at a time.
 class SqliteStore {
 public:
     /// Throws DbError naming the file and the table when a table can't be attached. The
@@ -30,8 +32,8 @@ public:
     /// Runs a SELECT whose one column is a rowid; gives the rowids in result order.
     bool selectRowids(const QString& sql, std::vector<qint64>* rowids, QString* reason) const;
 
-    /// An identifier quoted for SQLite.
-    static QString quoteIdentifier(const QString& name);
+    /// The names SQLite knows the store's tables by, for translateJetSql.
+    SqlTableNames sqlTableNames() const;
 
 private:
     void exec(const QString& sql, const QString& table);
@@ -39,6 +41,7 @@ private:
     /// A single read-only statement, or nullptr with the reason.
     sqlite3_stmt* prepare(const QString& sql, QString* reason) const;
 
+    const ColumnStore& m_store;
     QString m_path;
     sqlite3* m_db = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "forecast/StoreTableModule.h"
 
 #include "core/DbError.h"
+#include "forecast/SqlDialect.h"
 #include "forecast/StoredKeyOrder.h"
 
 #include <algorithm>
@@ -109,10 +110,9 @@ private:
     }
 };
 
-QString quotedName(const QString& name) {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+/// The name of the table at a place in the store, as SQLite knows it.
+QString sqlNameOfStoredTable(std::size_t number) {
+    return quotedSqlName(QStringLiteral("stored_table_%1").arg(number));
 }
 
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
@@ -127,7 +127,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     const StoredTable& table = *store->tables[number];
     QStringList columns;
     for (const auto& c : table.header.columns)
-        columns << quotedName(c.name) + QLatin1Char(' ') + QLatin1String(declaredType(c.kind));
+        columns << quotedSqlName(c.name) + QLatin1Char(' ') + QLatin1String(declaredType(c.kind));
     const QByteArray schema =
         QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QLatin1String(", "))).toUtf8();
     const int rc = sqlite3_declare_vtab(db, schema.constData());
@@ -352,6 +352,14 @@ const sqlite3_module storeModule = makeModule();
 
 } // namespace
 
+std::optional<QString> storedTableSqlName(const ColumnStore& store, const QString& table) {
+    const StoredTable* found = store.find(table);
+    for (std::size_t t = 0; found && t < store.tables.size(); ++t)
+        if (store.tables[t].get() == found)
+            return sqlNameOfStoredTable(t);
+    return std::nullopt;
+}
+
 void attachStoreTables(sqlite3* db, const ColumnStore& store) {
     auto* data = new StoreModuleData{&store, {}};
     for (const auto& table : store.tables)
@@ -362,13 +370,12 @@ void attachStoreTables(sqlite3* db, const ColumnStore& store) {
     if (sqlite3_create_module_v2(db, "jet_store", &storeModule, data, destroy) != SQLITE_OK)
         refused(db, store, QString());
     for (std::size_t t = 0; t < store.tables.size(); ++t) {
-        const QString& name = store.tables[t]->header.name;
         const QByteArray sql = QStringLiteral("CREATE VIRTUAL TABLE %1 USING jet_store(%2)")
-                                   .arg(quotedName(name))
+                                   .arg(sqlNameOfStoredTable(t))
                                    .arg(t)
                                    .toUtf8();
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            refused(db, store, name);
+            refused(db, store, store.tables[t]->header.name);
     }
 }
 

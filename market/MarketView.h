@@ -27,16 +27,12 @@ namespace qrx {
 ///  - The four refresh routines (RefreshCycleSteps) may throw (DbError or anything
 ///    derived from std::exception); the navigation runs them with runRefreshCycle and
 ///    passes over a failing routine.
-///  - When a newer forecast file replaces the one in use, the shell calls followForecast()
-///    once appState() holds the new session, with no refresh cycle running.
+///  - A window that reads the forecast derives from ForecastFollower too, which is how it
+///    learns of a newer file.
 class MarketView : public RefreshCycleSteps {
 public:
     /// Activation: blanks the chart and sets the normal mouse pointer.
     virtual void activateView() = 0;
-    /// Takes appState()'s forecast session from now on and, where the window shows an
-    /// instrument, shows it again from that file. A window that reads no forecast needs
-    /// nothing.
-    virtual void followForecast() {}
 };
 
 /// Creates the market window of a kind (a QWidget that is also a MarketView), or returns

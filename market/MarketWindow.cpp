@@ -101,8 +101,8 @@ MarketWindow::MarketWindow(MarketKind kind, QWidget* parent)
 
     // The chart mark goes on the column charted now; any other drawing takes it away.
     connect(m_chart, &Graph::shownChanged, this, [this] {
-        m_statisticsGrid->markColumnOfField(m_chart->isBlank() ? QString()
-                                                               : m_statisticBeingCharted);
+        m_chartedStatistic = m_chart->isBlank() ? QString() : m_statisticBeingCharted;
+        m_statisticsGrid->markColumnOfField(m_chartedStatistic);
     });
     m_adviceGrid->setMarksSourceRow(false);
     // A header click stores the column's statistic, then charts it.
@@ -395,7 +395,19 @@ void MarketWindow::followForecast() {
     m_session->setForecast(appState().session, appState().forecastFile);
     if (!state().dataBound)
         return; // nothing shown yet: the next choice reads the new file
+    // A newer file changes the figures, not what the trader chose to look at.
+    const qint16 instrument = appState().currentInstrumentId;
+    const QString charted = m_chartedStatistic;
+    const std::optional<DatedPart> part = m_chart->isZoomed() ? m_chart->shownPart() : std::nullopt;
     runCyclesInTurn([this] { runCycle(std::nullopt); }); // on the instrument shown
+    if (appState().currentInstrumentId != instrument)
+        return; // a button pressed meanwhile chose another one
+    if (!charted.isEmpty()) {
+        state().selectedStatistic = charted;
+        chartChosenStatistic();
+    }
+    if (part)
+        m_chart->showPart(*part);
 }
 
 void MarketWindow::runCyclesInTurn(const std::function<void()>& cycle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MarketWindowState.h"
+#include "market/ForecastFollower.h"
 #include "market/MarketView.h"
 #include "marketsession/MarketWindowTraits.h"
 
@@ -38,7 +39,7 @@ class MarketSession;
 ///
 /// The stop-level panels are `Panel3D8_0` to `Panel3D8_3`, each also carrying its index
 /// in the dynamic property "index".
-class MarketWindow : public QWidget, public MarketView {
+class MarketWindow : public QWidget, public MarketView, public ForecastFollower {
     Q_OBJECT
 public:
     explicit MarketWindow(MarketKind kind, QWidget* parent = nullptr);
@@ -56,7 +57,9 @@ public:
     void plotNetProfit() override;
     void showSignalPanel() override;
     /// The new forecast file of appState(): the refresh cycle again on the instrument
-    /// shown, under the busy pointer; nothing more where none is shown yet. Never throws.
+    /// shown, under the busy pointer, then the statistic that was charted charted again and
+    /// the part of the history that was on show shown again, where the new file has its
+    /// dates; nothing more where no instrument is shown yet. Never throws.
     void followForecast() override;
 
     /// A click on button `index` (1 to 6) of the window's own toolbar: the whole refresh
@@ -134,6 +137,7 @@ private:
     bool m_cycleRunning = false;
     std::optional<int> m_waitingButton;
     QString m_statisticBeingCharted; ///< the data field charted now, while it is drawn
+    QString m_chartedStatistic;      ///< the data field of the statistic chart on show, if any
 };
 
 } // namespace qrx

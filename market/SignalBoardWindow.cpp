@@ -73,6 +73,12 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     m_view->setSortingEnabled(true);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SignalBoardWindow::applySpans);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &SignalBoardWindow::applySpans);
+    // Widths the user gives stay through a refill; the board's own fitting is not one.
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                if (!m_fitting)
+                    m_userWidths[column] = width;
+            });
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { chooseRow(index.row()); });
 
@@ -110,11 +116,39 @@ SignalBoardWindow::~SignalBoardWindow() = default;
 
 void SignalBoardWindow::refill() {
     const qint16 current = currentInstrument();
+    const int column = m_view->currentIndex().column();
+    const QList<qint16> selected = selectedInstruments();
     const QLocale locale; // the program's locale, as the market windows use it
     m_model->setInstruments(boardFigures(appState().session, appState().forecastFile, locale),
                             locale);
     fitColumns();
     setCurrentInstrument(current);
+    // The model's reset took the current column away with the rows.
+    if (column > 0)
+        m_view->selectionModel()->setCurrentIndex(
+            m_model->index(m_view->currentIndex().row(), column), QItemSelectionModel::NoUpdate);
+    selectInstruments(selected);
+}
+
+QList<qint16> SignalBoardWindow::selectedInstruments() const {
+    QList<qint16> ids;
+    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
+        if (const auto id = m_model->instrumentAt(index.row()))
+            ids << *id;
+    return ids;
+}
+
+void SignalBoardWindow::selectInstruments(const QList<qint16>& ids) {
+    QItemSelection selection;
+    for (const qint16 id : ids) {
+        const int row = m_model->rowOfInstrument(id);
+        if (row >= 0)
+            selection.select(m_model->index(row, 0),
+                             m_model->index(row, SignalBoardModel::ColumnCount - 1));
+    }
+    if (!selection.isEmpty())
+        m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
 }
 
 void SignalBoardWindow::applySpans() {
@@ -125,8 +159,12 @@ void SignalBoardWindow::applySpans() {
 }
 
 void SignalBoardWindow::fitColumns() {
+    m_fitting = true;
     m_view->resizeColumnsToContents();
+    for (const auto& [column, width] : m_userWidths)
+        m_view->setColumnWidth(column, width);
     m_view->resizeRowsToContents();
+    m_fitting = false;
 }
 
 qint16 SignalBoardWindow::currentInstrument() const {

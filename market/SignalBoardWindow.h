@@ -1,8 +1,11 @@
 #pragma once
 
+#include "market/ForecastFollower.h"
 #include "market/GridView.h"
 
+#include <QList>
 #include <QWidget>
+#include <map>
 
 class QAction;
 class QCheckBox;
@@ -22,17 +25,21 @@ class SignalBoardModel;
 /// rows, or the current one, as tab-separated text. The grid's keys and menu are GridView's.
 ///
 /// A child window of the main window like the market windows: it maximises its sub-window
-/// when first shown and fills itself from the forecast session of appState() as it is made.
-class SignalBoardWindow : public QWidget {
+/// when first shown and fills itself from the forecast session of appState() as it is made,
+/// and again from a newer file's (followForecast).
+class SignalBoardWindow : public QWidget, public ForecastFollower {
     Q_OBJECT
 public:
     explicit SignalBoardWindow(QWidget* parent = nullptr);
     ~SignalBoardWindow() override;
 
     /// Reads every instrument's figures again from the current forecast session of
-    /// appState() and shows them, keeping the sort, the grouping and the current
-    /// instrument. For a new forecast file switched in while the board is open.
+    /// appState() and shows them, keeping the sort, the grouping, the selected rows, the
+    /// current instrument and column, and the widths the user gave columns (the others fit
+    /// the new figures).
     void refill();
+    /// A new forecast file switched in while the board is open: refill().
+    void followForecast() override { refill(); }
 
     SignalBoardModel* model() const { return m_model; }
     GridView* view() const { return m_view; }
@@ -58,7 +65,10 @@ protected:
 
 private:
     void applySpans();
+    /// Each column as wide as its widest cell, but those the user made wider or narrower.
     void fitColumns();
+    QList<qint16> selectedInstruments() const;
+    void selectInstruments(const QList<qint16>& ids);
     void chooseRow(int row);
 
     SignalBoardModel* m_model;
@@ -66,6 +76,8 @@ private:
     QCheckBox* m_keepGroups;
     QAction* m_sortAction;
     bool m_loaded = false;
+    bool m_fitting = false;
+    std::map<int, int> m_userWidths; ///< column -> width, for the columns the user sized
 };
 
 } // namespace qrx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "market/ForecastFollower.h"
 #include "marketsession/InstrumentRecord.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class RecordPeriodsModel;
 /// A child window of the main window like the signal board: it maximises its sub-window
 /// when first shown and fills itself from the forecast session of appState() as it is
 /// made.
-class TrackRecordWindow : public QWidget {
+class TrackRecordWindow : public QWidget, public ForecastFollower {
     Q_OBJECT
 public:
     explicit TrackRecordWindow(qint16 id, QWidget* parent = nullptr);
@@ -39,6 +40,8 @@ public:
     /// instrument, the sort and the dates on show where the new file still has them. For a
     /// new forecast file switched in while the window is open.
     void refill();
+    /// A new forecast file switched in while the window is open: refill().
+    void followForecast() override { refill(); }
     /// Shows a period (a row of the periods table) on both charts.
     void showPeriodOfRow(int row);
 

@@ -4,6 +4,7 @@
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
 #include "forecast/IsolatedReader.h"
+#include "marketsession/ViewQueries.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
@@ -52,6 +53,17 @@ void endForUnreadableForecast(const std::exception_ptr& failure) {
     endProgramNow(kMissingFileStatus);
 }
 
+/// The newest forecast date of the session; nothing, with the reason on standard error,
+/// when it can't be read (the date check then finds no date to judge).
+std::optional<QDate> newestDateOf(const ForecastSession& session) {
+    try {
+        return newestForecastDate(*session.database());
+    } catch (const std::exception& error) {
+        tellOnStandardError(QString::fromStdString(error.what()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 bool ForecastStartUp::openForecastFile() {
@@ -88,7 +100,8 @@ void ForecastStartUp::openSession() {
     // The rest of the file in the background, so that the first market window opens as
     // fast as any later one; a window that opens before it is read waits for it.
     session->startReadingRest();
-    if (namesOtherVersion(versionNumber)) {
+    m_verdict = judgeForecast(versionNumber, newestDateOf(*session), today());
+    if (m_verdict.otherVersion) {
         // The hourglass stays while this notice is up.
         NoticeWindow::showModal(Notice::NetworkNew);
     }
@@ -105,7 +118,11 @@ bool ForecastStartUp::readRestOfForecast() {
     if (!session)
         return true; // nothing open to read from: the market window reports that itself
     try {
+        const bool firstReading = !session->database()->allTablesRead();
         session->readAll();
+        // Found now rather than as a view that can't fill itself (a column missing, say).
+        if (firstReading)
+            checkViewQueries(*session);
     } catch (...) {
         endForUnreadableForecast(std::current_exception());
         return false;
@@ -114,16 +131,7 @@ bool ForecastStartUp::readRestOfForecast() {
 }
 
 bool ForecastStartUp::checkForecastDate() {
-    std::optional<qint16> age;
-    try {
-        const auto& session = appState().session;
-        if (!session)
-            throw DbError(QStringLiteral("The forecast file is not open."));
-        if (const auto newest = newestForecastDate(*session->database()))
-            age = forecastAgeDays(*newest, today());
-    } catch (const std::exception& error) {
-        tellOnStandardError(QString::fromStdString(error.what()));
-    }
+    const std::optional<ForecastAge> age = m_verdict.age();
     if (!age) {
         // No newest date to judge (an empty table, only Null dates, a value that is no
         // date) or an age beyond any sense: as unusable as a file that can't be opened.
@@ -131,12 +139,12 @@ bool ForecastStartUp::checkForecastDate() {
         m_endStatus = kMissingFileStatus;
         return false;
     }
-    appState().forecastAgeDays = *age;
-    switch (judgeForecastAge(*age)) {
+    appState().forecastAgeDays = *m_verdict.ageDays;
+    switch (*age) {
     case ForecastAge::Current:
         return true;
     case ForecastAge::Outdated:
-        NoticeWindow::showModal(Notice::NetworkUp, *age);
+        NoticeWindow::showModal(Notice::NetworkUp, *m_verdict.ageDays);
         return true;
     case ForecastAge::FutureDated:
         NoticeWindow::showModal(Notice::NetworkNo);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forecast/ForecastVerdict.h"
+
 #include <QString>
 
 namespace qrx {
@@ -28,10 +30,11 @@ public:
     /// over, waits for it where it would have read, and reports what went wrong there.
     static void startReadingAhead(const QString& executableFolder);
 
-    /// Reads the statistics and advice that the start-up left for the first market window.
-    /// Returns true when they are read (or were already); on failure it shows the
-    /// missing-file notice, ends the program and returns false, as when the file can't be
-    /// opened at start-up.
+    /// Reads the statistics and advice that the start-up left for the first market window,
+    /// and makes sure that the file answers the queries the views make of it
+    /// (checkViewQueries). Returns true when they are read (or were already); on failure it
+    /// shows the missing-file notice, ends the program and returns false, as when the file
+    /// can't be opened at start-up.
     static bool readRestOfForecast();
 
     /// The exit status for a false checkForecastDate.
@@ -41,6 +44,7 @@ private:
     void openSession();
 
     Navigator& m_navigator;
+    ForecastVerdict m_verdict; ///< of the file opened, judged as it opens
     int m_endStatus = 0;
 };
 

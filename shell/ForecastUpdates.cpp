@@ -3,8 +3,10 @@
 #include "core/AppState.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
+#include "forecast/ForecastVerdict.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RefreshCycle.h"
+#include "marketsession/ViewQueries.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
@@ -79,26 +81,31 @@ void ForecastUpdates::takeWhenIdle() {
 
     if (!reading.session)
         return refuse(reading, reading.failure);
-    const std::optional<qint16> age =
-        reading.newestDate ? forecastAgeDays(*reading.newestDate, today()) : std::nullopt;
-    if (!age)
+    const ForecastVerdict verdict =
+        judgeForecast(reading.versionNumber, reading.newestDate, today());
+    if (!verdict.age())
         return refuse(
             reading,
             QStringLiteral("The forecast file \"%1\" holds no forecast date.").arg(reading.path));
-    const ForecastAge judged = judgeForecastAge(*age);
-    if (judged == ForecastAge::FutureDated)
+    if (!verdict.usable())
         return refuse(reading,
                       QStringLiteral("The forecast file \"%1\" is dated %2, later than today "
                                      "on this computer's clock.")
                           .arg(reading.path, shortDate(*reading.newestDate)));
+    // Proven before the switch, so that no view goes blank on a file said to be shown.
+    try {
+        checkViewQueries(*reading.session);
+    } catch (const std::exception& error) {
+        return refuse(reading, QString::fromStdString(error.what()));
+    }
     // Judged as at start-up, each notice waited on before the next step.
-    if (namesOtherVersion(reading.versionNumber))
+    if (verdict.otherVersion)
         NoticeWindow::showModal(Notice::NetworkNew);
-    if (judged == ForecastAge::Outdated)
-        NoticeWindow::showModal(Notice::NetworkUp, *age);
+    if (verdict.age() == ForecastAge::Outdated)
+        NoticeWindow::showModal(Notice::NetworkUp, *verdict.ageDays);
     if (m_waiting) // a newer file came while a notice was up: it is the one to show
         return takeWhenIdle();
-    switchTo(reading, *age);
+    switchTo(reading, *verdict.ageDays);
 }
 
 void ForecastUpdates::refuse(const ForecastReading& reading, const QString& why) {

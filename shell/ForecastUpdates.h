@@ -15,15 +15,18 @@ class Navigator;
 
 /// Keeps the running program on the newest good forecast file. The start-up's file is
 /// watched (ForecastWatcher); a file that replaces it is read whole in the background and
-/// judged as the start-up judges its file: the new-version notice when it names another
-/// program version, the age notice when it is two or more days old. Then, in one step on
-/// the user-interface thread, appState() takes its session, the open market window shows
-/// its instrument again from it, the main window's status bar names the file and its
-/// date, and forecastSwitched is emitted for any other view to follow.
+/// judged as the start-up judges its file (judgeForecast): the new-version notice when it
+/// names another program version, the age notice when it is two or more days old. Then, in
+/// one step on the user-interface thread, appState() takes its session, every open view
+/// shows again from it what it showed (Navigator::followForecast, each ForecastFollower),
+/// the main window's status bar names the file and its date, and forecastSwitched is
+/// emitted.
 ///
-/// A file that can't be read, has no forecast date, is dated later than today or is gone
-/// changes nothing: the program stays on the last good file and the status bar says what
-/// was wrong with the new one (only at start-up do these end the program).
+/// A file that can't be read, has no forecast date, is dated later than today, can't
+/// answer the queries the views make of it (checkViewQueries, run before the switch) or is
+/// gone changes nothing: the program stays on the last good file, the status bar says what
+/// was wrong with the new one and forecastRefused is emitted (only at start-up do these
+/// end the program).
 ///
 /// The switch waits while a refresh cycle runs, a modal window or a popup menu is open,
 /// so that no view ever reads parts of two files; a newer reading that arrives meanwhile
@@ -42,6 +45,9 @@ public:
     /// True while a file read whole waits for the program to be idle to be judged.
     bool switchWaiting() const { return m_waiting.has_value(); }
 
+    // The outcome of each new file, for whoever watches the program from outside its views
+    // (the tests and benchmarks wait on them); a view learns of a new file as a
+    // ForecastFollower, never from these.
 signals:
     /// Every view now shows `file`, whose newest forecast is of `newestDate`:
     /// appState().session and appState().forecastFile are its.

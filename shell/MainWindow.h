@@ -34,8 +34,8 @@ public:
     MainToolbar* toolbar() const { return m_toolbar; }
     QMdiArea* childArea() const { return m_area; }
     CommonDialog* commonDialog() const { return m_commonDialog; }
-    /// The newer forecast files picked up while the program runs; its forecastSwitched
-    /// signal tells every view that follows the file in use.
+    /// The newer forecast files picked up while the program runs (the views follow a switch
+    /// as ForecastFollower; its signals tell the outcome of each file to whoever watches).
     ForecastUpdates& forecastUpdates() const { return *m_forecastUpdates; }
 
     /// A message on the forecast file in the status bar, which shows from the first one on.

@@ -1,6 +1,7 @@
 #include "shell/Navigator.h"
 
 #include "core/AppState.h"
+#include "market/ForecastFollower.h"
 #include "market/SignalBoardWindow.h"
 #include "market/TrackRecordRequest.h"
 #include "market/TrackRecordWindow.h"
@@ -168,23 +169,11 @@ void Navigator::openSignalBoard() {
     toolbarClicked(MainToolbar::kSignalBoardButton);
 }
 
-void Navigator::refillSignalBoard() {
-    for (QMdiSubWindow* sub : m_area->subWindowList())
-        if (auto* board = qobject_cast<SignalBoardWindow*>(sub->widget()))
-            attemptStep([board] { board->refill(); });
-}
-
 void Navigator::openTrackRecordOf(qint16 id) {
     if (!instrumentById(id))
         return;
     m_recordInstrument = id;
     toolbarClicked(MainToolbar::kTrackRecordButton);
-}
-
-void Navigator::refillTrackRecord() {
-    for (QMdiSubWindow* sub : m_area->subWindowList())
-        if (auto* record = qobject_cast<TrackRecordWindow*>(sub->widget()))
-            attemptStep([record] { record->refill(); });
 }
 
 void Navigator::showTrackRecord(qint16 id) {
@@ -241,10 +230,8 @@ void Navigator::followForecast() {
     for (QMdiSubWindow* sub : m_area->subWindowList())
         children << sub->widget();
     for (const QPointer<QWidget>& child : children)
-        if (auto* view = dynamic_cast<MarketView*>(child.data()))
-            view->followForecast();
-    refillSignalBoard();
-    refillTrackRecord();
+        if (auto* view = dynamic_cast<ForecastFollower*>(child.data()))
+            attemptStep([view] { view->followForecast(); });
 }
 
 QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {

@@ -51,16 +51,11 @@ public:
     void openHelpFile();
     /// The signal board's button and Ctrl+B: closes the active child and shows the board.
     void openSignalBoard();
-    /// Fills the open signal board again from the current forecast session (for a new
-    /// forecast file switched in); nothing when the board is not open.
-    void refillSignalBoard();
     /// The track record's button and Ctrl+T: closes the active child and shows the track
     /// record of the instrument chosen last.
     void openTrackRecord() { openTrackRecordOf(appState().currentInstrumentId); }
     /// The same for an instrument (the signal board's row, a grid's menu).
     void openTrackRecordOf(qint16 id);
-    /// Fills the open track record again from the current forecast session.
-    void refillTrackRecord();
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -68,8 +63,8 @@ public:
     QWidget* activeChild() const;
     /// Closes the active child window, which runs its own close handling; none, nothing.
     void closeActiveChild();
-    /// A newer forecast file is in appState(): the open market window or signal board
-    /// follows it.
+    /// A newer forecast file is in appState(): every open child window that follows the
+    /// forecast (ForecastFollower) shows it.
     void followForecast();
 
 private:

@@ -185,3 +185,34 @@ TEST(ChartZoom, ZoomsAboutAPointPansAndStaysWithinTheHistory) {
     EXPECT_EQ(labelStepFor(zoomed, whole, 7), 4); // 7 × 50 / 100 = 3.5
     EXPECT_EQ(labelStepFor({1, 3}, whole, 7), 1);
 }
+
+// A part of the history is named by its dates and found again in another history of the
+// same instrument: shifted where rows were added before it, refused where its dates are
+// gone, over all the rows of a date that several share.
+TEST(ChartZoom, APartOfTheHistoryIsFoundAgainByItsDates) {
+    const QDate start(2024, 1, 1);
+    std::vector<QDate> dates;
+    for (int day = 0; day < 30; ++day)
+        dates.push_back(start.addDays(day));
+    const auto part = datedPart({9.75, 20.25}, dates); // points 10 to 20, a little beyond
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->first, start.addDays(9));
+    EXPECT_EQ(part->last, start.addDays(19));
+    EXPECT_DOUBLE_EQ(part->before, 0.25);
+    EXPECT_DOUBLE_EQ(part->after, 0.25);
+    EXPECT_EQ(partWithDates(*part, dates), (KeyRange{9.75, 20.25}));
+
+    // Two older rows more, a newer one, and the part's last date on two rows.
+    std::vector<QDate> newer{start.addDays(-2), start.addDays(-1)};
+    newer.insert(newer.end(), dates.begin(), dates.end());
+    newer.insert(newer.begin() + 22, start.addDays(19));
+    newer.push_back(start.addDays(30));
+    EXPECT_EQ(partWithDates(*part, newer), (KeyRange{11.75, 23.25}));
+
+    const std::vector<QDate> later(dates.begin() + 15, dates.end());
+    EXPECT_FALSE(partWithDates(*part, later));
+    std::vector<QDate> undated = dates;
+    undated[9] = QDate();
+    EXPECT_FALSE(datedPart({9.75, 20.25}, undated));
+    EXPECT_FALSE(datedPart({9.6, 9.9}, dates)); // no whole point in view
+}

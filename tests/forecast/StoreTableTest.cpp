@@ -209,6 +209,22 @@ protected:
         loadPlainCopy(m_copy.db, *s_snapshot);
     }
 
+    /// A query as each connection takes it: the store's tables under SQLite's names for
+    /// them, the copy's under their own.
+    QString inPlace(const QString& jet) const {
+        return translateJetSql(
+                   jet,
+                   [this](const QString& table) { return storedTableSqlName(*m_store, table); })
+            .sql;
+    }
+    static QString onCopy(const QString& jet) {
+        return translateJetSql(jet,
+                               [](const QString& table) {
+                                   return std::optional<QString>(quotedSqlName(table));
+                               })
+            .sql;
+    }
+
     static JetSnapshot* s_snapshot;
     std::unique_ptr<ColumnStore> m_store;
     Connection m_inPlace;
@@ -276,11 +292,11 @@ TEST_F(StoreTableTest, QueriesAnswerAsOnAPlainCopy) {
         "select distinct id from stat order by id desc",
     };
     for (const char* jet : queries) {
-        const TranslatedQuery query = translateJetSql(QString::fromUtf8(jet));
-        ASSERT_TRUE(query.error.isEmpty()) << jet;
-        const QStringList inPlace = answer(m_inPlace.db, query.sql);
-        EXPECT_EQ(inPlace, answer(m_copy.db, query.sql)) << jet;
-        EXPECT_FALSE(inPlace.value(0).startsWith(QStringLiteral("error"))) << jet;
+        const QString sql = inPlace(QString::fromUtf8(jet));
+        ASSERT_FALSE(sql.isEmpty()) << jet;
+        const QStringList answered = answer(m_inPlace.db, sql);
+        EXPECT_EQ(answered, answer(m_copy.db, onCopy(QString::fromUtf8(jet)))) << jet;
+        EXPECT_FALSE(answered.value(0).startsWith(QStringLiteral("error"))) << jet;
     }
 }
 
@@ -293,8 +309,8 @@ TEST_F(StoreTableTest, EveryNumberIsFoundThroughItsKey) {
             const QString sql = QStringLiteral("select rowid from numbers where %1 = %2")
                                     .arg(column)
                                     .arg(numbers->columns[c].number(r), 0, 'g', 17);
-            const QStringList found = answer(m_inPlace.db, sql);
-            EXPECT_EQ(found, answer(m_copy.db, sql)) << qPrintable(sql);
+            const QStringList found = answer(m_inPlace.db, inPlace(sql));
+            EXPECT_EQ(found, answer(m_copy.db, onCopy(sql))) << qPrintable(sql);
             EXPECT_GE(found.size(), 2) << qPrintable(sql); // a header and at least a row
         }
     }
@@ -303,8 +319,8 @@ TEST_F(StoreTableTest, EveryNumberIsFoundThroughItsKey) {
 TEST_F(StoreTableTest, AnInstrumentsRowsComeInDateOrderWithoutSorting) {
     for (const char* jet : {"Select Date ,Close from STAT where id = 1 order by date",
                             "Select TOP 6 Date,Close from STAT where id = 1 order by date DESC"}) {
-        const TranslatedQuery query = translateJetSql(QString::fromUtf8(jet));
-        const QString plan = answer(m_inPlace.db, QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql)
+        const QString plan = answer(m_inPlace.db, QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                      inPlace(QString::fromUtf8(jet)))
                                  .join(QLatin1Char(' '));
         EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE")))
             << jet << ": " << qPrintable(plan);
@@ -315,14 +331,18 @@ TEST_F(StoreTableTest, AnInstrumentsRowsComeInDateOrderWithoutSorting) {
 TEST_F(StoreTableTest, RowidIsThePlaceInTheFileAndTablesTakeNoWrites) {
     auto number = [&](const char* query) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(m_inPlace.db, query, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(m_inPlace.db, inPlace(QString::fromLatin1(query)).toUtf8().constData(),
+                           -1, &stmt, nullptr);
         const qint64 n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
         sqlite3_finalize(stmt);
         return n;
     };
     EXPECT_EQ(number("select rowid from IDname where id = 1"), 2);
     char* error = nullptr;
-    EXPECT_NE(sqlite3_exec(m_inPlace.db, "delete from stat", nullptr, nullptr, &error), SQLITE_OK);
+    const QByteArray remove =
+        (QStringLiteral("delete from ") + *storedTableSqlName(*m_store, QStringLiteral("stat")))
+            .toUtf8();
+    EXPECT_NE(sqlite3_exec(m_inPlace.db, remove.constData(), nullptr, nullptr, &error), SQLITE_OK);
     sqlite3_free(error);
     EXPECT_EQ(number("select count(*) from stat"), 11);
 }

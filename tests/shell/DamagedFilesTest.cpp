@@ -10,7 +10,9 @@
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
+#include "market/SignalBoardWindow.h"
 #include "marketsession/GridTableModel.h"
+#include "marketsession/SignalBoardModel.h"
 #include "shell/Clock.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
@@ -274,6 +276,22 @@ std::vector<Case> damagedCases() {
          }),
          Outcome::Works,
          {{5, 200000}}},
+        // Jet allows any of these names; SQLite keeps some for itself.
+        {"tables named sqlite_stat1, sqlite_master and with quotes beside the forecast tables",
+         fixture([](ForecastFixture& f) {
+             for (const char* name : {"sqlite_stat1", "sqlite_master", "say \"hi\" 'there'"})
+                 f.addTable(
+                     {name,
+                      {{"tbl", jetw::ColumnType::Text, 50}, {"stat", jetw::ColumnType::Long}},
+                      {{std::string("stat"), std::int64_t(1)}},
+                      {}});
+         }),
+         Outcome::Works,
+         {{1, 30}}},
+        // The start-up reads no column of the statistics but Date; the views need them all.
+        {"a column of the statistics missing",
+         fixture([](ForecastFixture& f) { f.omitColumn("stat", "AvgLoss"); }),
+         Outcome::NetworkAtFirstWindow},
         {"names with non-ASCII letters",
          fixture([](ForecastFixture& f) {
              const char* names[] = {"Zürich Börse", "Société Générale", "Ærø Ñandú", "€ Dollar ½"};
@@ -438,6 +456,13 @@ private:
             }
             QTest::qWait(0);
         }
+        // The board reads every instrument as the windows do.
+        window.navigator().openSignalBoard();
+        auto* board = qobject_cast<qrx::SignalBoardWindow*>(window.navigator().activeChild());
+        QVERIFY2(board, label.constData());
+        for (const qrx::BoardInstrument& instrument : board->model()->instruments())
+            QVERIFY2(instrument.failure.isEmpty(),
+                     (label + " board: " + instrument.failure.toUtf8()).constData());
     }
 };
 

@@ -289,7 +289,7 @@ private slots:
         QTest::addColumn<bool>("switches");
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QString>("message");
-        enum { Other, Damaged, Future, Old, NewVersion };
+        enum { Other, Damaged, Future, Old, NewVersion, WithSqliteTable, ColumnMissing };
         QTest::newRow("cp in place") << "cp %2 %1" << int(Other) << true << QStringList()
                                      << "QUORAX shows the forecast file";
         QTest::newRow("renamed into place")
@@ -312,6 +312,14 @@ private slots:
             << "cp %2 %1" << int(NewVersion) << true
             << QStringList{QStringLiteral("NetworkNew"), QStringLiteral("NetworkUp")}
             << "QUORAX shows the forecast file";
+        // A name SQLite keeps for itself is a table like any other.
+        QTest::newRow("a table named sqlite_stat1 beside the forecast")
+            << "cp %2 %1" << int(WithSqliteTable) << true << QStringList()
+            << "QUORAX shows the forecast file";
+        // The views could not fill themselves from it: refused before the switch.
+        QTest::newRow("a column the windows read missing")
+            << "cp %2 %1" << int(ColumnMissing) << false << QStringList()
+            << "no such column: AvgLoss";
     }
 
     void aReplacementIsShownOnceJudged() {
@@ -337,6 +345,16 @@ private slots:
         case 4: // names another program version, and three days old
             file = ForecastFixture::complete(kToday.addDays(-3), 40, 7);
             file.setVersion("2.000");
+            break;
+        case 5:
+            file.addTable(
+                {"sqlite_stat1",
+                 {{"tbl", jetw::ColumnType::Text, 50}, {"stat", jetw::ColumnType::Text, 50}},
+                 {{std::string("stat"), std::string("40 1")}},
+                 {}});
+            break;
+        case 6:
+            file.omitColumn("stat", "AvgLoss");
             break;
         }
         if (replacement != 1)
@@ -373,14 +391,15 @@ private slots:
         }
         QCOMPARE(refused.count(), 0);
         QCOMPARE(switched.count(), 1);
-        const QDate newest = replacement == 0 ? kToday.addDays(-1) : kToday.addDays(-3);
+        const QDate newest =
+            replacement == 0 || replacement == 5 ? kToday.addDays(-1) : kToday.addDays(-3);
         QCOMPARE(switched.at(0).at(0).toString(), scene.path);
         QCOMPARE(switched.at(0).at(1).toDate(), newest);
         QVERIFY2(shown.contains(QLocale().toString(newest, QLocale::ShortFormat)),
                  qPrintable(shown));
         QVERIFY(qrx::appState().session != scene.startUpSession);
         QCOMPARE(qrx::appState().currentInstrumentId, kIbm);
-        if (replacement == 0)
+        if (replacement == 0 || replacement == 5)
             QCOMPARE(shownIn(*scene.window).items(), m_fromOtherFile.items());
         else
             QVERIFY(shownIn(*scene.window).items() != m_fromStartUpFile.items());

@@ -123,6 +123,23 @@ TEST_F(ReportCommand, BadFileAndBadIds) {
     EXPECT_EQ(runReport({}).exitCode, 2);
 }
 
+// Tables beside the forecast's, under names that SQLite keeps for itself, change nothing.
+TEST_F(ReportCommand, TablesNamedAsSqlitesOwnChangeNothing) {
+    forecastwriter::ForecastFixture fixture = signalfixture::signalFixture();
+    for (const char* name : {"sqlite_stat1", "sqlite_master"})
+        fixture.addTable(
+            {name, {{"tbl", jetw::ColumnType::Text, 50}}, {{std::string("stat")}}, {}});
+    const QString beside = m_dir.filePath("beside.ntw");
+    fixture.write(beside);
+    for (const QStringList& form : {QStringList{}, QStringList{"--json"}, QStringList{"--full"}}) {
+        const ReportRun alone = runReport(QStringList{m_path} + form);
+        ReportRun withTables = runReport(QStringList{beside} + form);
+        EXPECT_EQ(withTables.exitCode, alone.exitCode) << withTables.err.toStdString();
+        EXPECT_TRUE(withTables.err.isEmpty()) << withTables.err.toStdString();
+        EXPECT_EQ(withTables.out.replace(beside, m_path), alone.out);
+    }
+}
+
 // The board groups by market window in the catalogue's order, keeps the order asked
 // within a group, and gives levels and distances from the close; 20 lacks AvgLoss, so
 // its window writes the stop profit alone, and 7 has no rows.

@@ -236,6 +236,8 @@ jetw::DatabaseContent toDatabaseContent(const ForecastContent& content,
             table.name = *newName;
         database.tables.push_back(std::move(table));
     }
+    for (const jetw::Table& extra : options.extraTables)
+        database.tables.push_back(extra);
     return database;
 }
 
@@ -321,6 +323,10 @@ void ForecastFixture::removeVersionRow() {
 
 void ForecastFixture::omitTable(const std::string& table) {
     m_options.omittedTables.push_back(table);
+}
+
+void ForecastFixture::addTable(jetw::Table table) {
+    m_options.extraTables.push_back(std::move(table));
 }
 
 void ForecastFixture::omitIdIndex() {

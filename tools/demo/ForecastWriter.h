@@ -81,6 +81,7 @@ struct WriteOptions {
     bool omitIdIndex = false;                                      ///< leave IDIDX off IDname
     std::vector<std::pair<std::string, std::string>> tableRenames; ///< standard -> written
     std::vector<ColumnChange> columnChanges;
+    std::vector<jetw::Table> extraTables; ///< written after the four, as given
 };
 
 /// The tables as the Jet writer takes them: stat (id Long, Date DateTime, Close Double,
@@ -125,6 +126,8 @@ public:
     void removeVersionRow();
 
     void omitTable(const std::string& table);
+    /// A table of the file beside the four, which the program does not read.
+    void addTable(jetw::Table table);
     void omitIdIndex();
     void renameTable(const std::string& table, const std::string& newName);
     void renameColumn(const std::string& table, const std::string& column,

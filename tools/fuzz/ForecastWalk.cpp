@@ -7,6 +7,7 @@
 #include "forecast/DataSource.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
+#include "forecast/ForecastVerdict.h"
 #include "marketsession/MarketSession.h"
 #include "signals/SignalPanelTextView.h"
 
@@ -61,11 +62,9 @@ void runInstrument(const std::shared_ptr<const qrx::ForecastSession>& session, c
 } // namespace
 
 void walkForecastSession(const std::shared_ptr<const qrx::ForecastSession>& session) {
-    (void)qrx::namesOtherVersion(session->readVersionNumber());
-    if (const auto newest = qrx::newestForecastDate(*session->database())) {
-        if (const auto age = qrx::forecastAgeDays(*newest, QDate(2026, 12, 13)))
-            (void)qrx::judgeForecastAge(*age);
-    }
+    (void)qrx::judgeForecast(session->readVersionNumber(),
+                             qrx::newestForecastDate(*session->database()), QDate(2026, 12, 13))
+        .usable();
     const QString path = session->database()->path();
     const QLocale locale = QLocale::c();
     for (const qrx::Instrument& instrument : qrx::instruments()) {
