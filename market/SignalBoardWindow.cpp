@@ -1,15 +1,20 @@
 #include "market/SignalBoardWindow.h"
 
 #include "core/AppState.h"
+#include "forecast/ForecastChecks.h"
+#include "forecast/ForecastSession.h"
 #include "market/NetProfitSparkline.h"
+#include "marketsession/ForecastAgeText.h"
 #include "marketsession/SignalBoardModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -44,7 +49,8 @@ protected:
 
 SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     : QWidget(parent), m_model(new SignalBoardModel(this)), m_view(new QTableView(this)),
-      m_keepGroups(new QCheckBox(tr("Keep groups"), this)), m_menu(new QMenu(this)) {
+      m_keepGroups(new QCheckBox(tr("Keep groups"), this)), m_forecastAge(new QLabel(this)),
+      m_menu(new QMenu(this)) {
     setObjectName(QStringLiteral("SignalBoard"));
     setWindowTitle(QStringLiteral("Signal Board"));
     setAccessibleName(QStringLiteral("Signal Board"));
@@ -103,8 +109,15 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     });
     m_view->installEventFilter(this);
 
+    m_forecastAge->setObjectName(QStringLiteral("ForecastAge"));
+    m_forecastAge->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_keepGroups);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_keepGroups);
+    top->addSpacing(m_keepGroups->fontMetrics().averageCharWidth() * 4);
+    top->addWidget(m_forecastAge, 1);
+    layout->addLayout(top);
     layout->addWidget(m_view, 1);
     setFocusProxy(m_view);
 
@@ -117,8 +130,40 @@ void SignalBoardWindow::refill() {
     const qint16 current = currentInstrument();
     const QLocale locale; // the program's locale, as the market windows use it
     m_model->setInstruments(readBoard(appState().session, appState().forecastFile, locale), locale);
-    fitColumns();
+    m_newestDate = QDate();
+    try {
+        if (appState().session)
+            m_newestDate = newestForecastDate(*appState().session->database()).value_or(QDate());
+    } catch (const std::exception&) {
+        // The figures say what can't be read; the age line is left out.
+    }
+    applyChanges();
+    showForecastAge();
     setCurrentInstrument(current);
+}
+
+void SignalBoardWindow::showChanges(std::vector<SignalChange> changes) {
+    const qint16 current = currentInstrument();
+    m_changes = std::move(changes);
+    applyChanges();
+    setCurrentInstrument(current);
+}
+
+void SignalBoardWindow::applyChanges() {
+    // With no file before to compare with, the signals new on the newest date are news.
+    m_model->setChanges(m_changes ? *m_changes
+                                  : signalsNewOn(m_model->instruments(), m_newestDate));
+    fitColumns();
+}
+
+void SignalBoardWindow::showForecastAge() {
+    const QString text = m_newestDate.isValid()
+                             ? forecastAgeText(appState().forecastFile, m_newestDate,
+                                               appState().forecastAgeDays, QLocale())
+                             : QString();
+    m_forecastAge->setText(text);
+    m_forecastAge->setAccessibleName(text);
+    m_forecastAge->setVisible(!text.isEmpty());
 }
 
 void SignalBoardWindow::applySpans() {

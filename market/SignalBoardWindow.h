@@ -1,9 +1,15 @@
 #pragma once
 
+#include "marketsession/SignalChanges.h"
+
+#include <QDate>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QTableView;
 
@@ -19,6 +25,11 @@ class SignalBoardModel;
 /// window (instrumentChosen); Ctrl+C or Copy in the grid menu copies the selected rows, or
 /// the current one, as tab-separated text.
 ///
+/// Above the grid, `ForecastAge` says which file the board shows, its newest date and its
+/// age (forecastAgeText). The Change column says how each signal changed from the file
+/// before (showChanges); until it is told, as at start-up, it marks the signals whose
+/// period began on the file's newest date as new.
+///
 /// A child window of the main window like the market windows: it maximises its sub-window
 /// when first shown and fills itself from the forecast session of appState() as it is made.
 class SignalBoardWindow : public QWidget {
@@ -31,6 +42,12 @@ public:
     /// appState() and shows them, keeping the sort, the grouping and the current
     /// instrument. For a new forecast file switched in while the board is open.
     void refill();
+    /// How the signals changed from the file before to the one shown (compareBoards);
+    /// kept for later refills until the next call.
+    void showChanges(std::vector<SignalChange> changes);
+    /// Says the file's age again from appState() (its forecastAgeDays), as on a new day.
+    void showForecastAge();
+    QLabel* forecastAge() const { return m_forecastAge; }
 
     SignalBoardModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
@@ -57,6 +74,7 @@ protected:
 
 private:
     void applySpans();
+    void applyChanges();
     void fitColumns();
     void chooseRow(int row);
     void popupMenuAtCurrentRow();
@@ -64,9 +82,12 @@ private:
     SignalBoardModel* m_model;
     QTableView* m_view;
     QCheckBox* m_keepGroups;
+    QLabel* m_forecastAge;
     QMenu* m_menu;
     QAction* m_sortAction;
     bool m_loaded = false;
+    QDate m_newestDate; ///< of the file shown, when it has one
+    std::optional<std::vector<SignalChange>> m_changes;
 };
 
 } // namespace qrx

@@ -4,6 +4,7 @@
 #include "core/InstrumentCatalogue.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
+#include "shell/ForecastNews.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/ForecastUpdates.h"
 #include "shell/MainToolbar.h"
@@ -76,6 +77,13 @@ MainWindow::MainWindow() {
     connect(m_toolbar, &MainToolbar::buttonClicked, m_navigator, &Navigator::toolbarClicked);
     m_forecastUpdates = new ForecastUpdates(
         *m_navigator, [this](const QString& message) { showForecastMessage(message); }, this);
+    m_forecastNews = new ForecastNews(
+        *m_navigator, [this](const QString& message) { showForecastMessage(message); },
+        [this] { bringForward(); }, this);
+    // How each new file changed the signals is told from this one place.
+    connect(m_forecastUpdates, &ForecastUpdates::forecastSwitched, m_forecastNews,
+            &ForecastNews::followSwitch);
+    connect(m_navigator, &Navigator::signalBoardShown, m_forecastNews, &ForecastNews::tellBoard);
 
     buildMenus();
 }
@@ -135,6 +143,7 @@ bool MainWindow::load(const QString& executableFolder) {
     // Beyond the start-up: a newer file that replaces this one is shown while the program
     // runs.
     m_forecastUpdates->start();
+    m_forecastNews->start();
     return true;
 }
 
@@ -145,9 +154,10 @@ void MainWindow::showForecastMessage(const QString& message) {
         m_forecastMessage = new QLabel(this);
         m_forecastMessage->setObjectName(QStringLiteral("ForecastMessage"));
         m_forecastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // A long message is cut at the window's edge (its whole text in the tooltip),
-        // never a reason for the window to grow beyond the screen.
+        // A long message takes more lines of the bar, never a reason for the window to
+        // grow beyond the screen.
         m_forecastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_forecastMessage->setWordWrap(true);
         statusBar()->setObjectName(QStringLiteral("StatusBar"));
         statusBar()->addWidget(m_forecastMessage, 1);
     }
@@ -158,6 +168,14 @@ void MainWindow::showForecastMessage(const QString& message) {
 
 QString MainWindow::forecastMessage() const {
     return m_forecastMessage ? m_forecastMessage->text() : QString();
+}
+
+void MainWindow::bringForward() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::sizeToScreen() {

@@ -150,6 +150,13 @@ void Navigator::refillSignalBoard() {
             attemptStep([board] { board->refill(); });
 }
 
+SignalBoardWindow* Navigator::signalBoard() const {
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* board = qobject_cast<SignalBoardWindow*>(sub->widget()))
+            return board;
+    return nullptr;
+}
+
 void Navigator::openHelpFile() {
     m_commonDialog->setHelpFile(helpFilePath());
     m_commonDialog->setHelpCommand(CommonDialog::kHelpContents);
@@ -248,6 +255,7 @@ void Navigator::showSignalBoard() {
         },
         Qt::QueuedConnection);
     addChild(board, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    emit signalBoardShown(board);
 }
 
 void Navigator::enableViewButtonsBut(int opened) {

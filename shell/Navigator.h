@@ -14,6 +14,7 @@ namespace qrx {
 
 class CommonDialog;
 class MainToolbar;
+class SignalBoardWindow;
 class StartUpWindow;
 
 /// The main window's commands that change its child window: the 24 instrument menu
@@ -47,6 +48,8 @@ public:
     /// Fills the open signal board again from the current forecast session (for a new
     /// forecast file switched in); nothing when the board is not open.
     void refillSignalBoard();
+    /// The open signal board, or nullptr.
+    SignalBoardWindow* signalBoard() const;
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -57,6 +60,10 @@ public:
     /// A newer forecast file is in appState(): the open market window or signal board
     /// follows it.
     void followForecast();
+
+signals:
+    /// A new signal board is on show, filled from appState()'s session.
+    void signalBoardShown(SignalBoardWindow* board);
 
 private:
     QMdiSubWindow* addChild(QWidget* widget, Qt::WindowFlags flags);
