@@ -158,6 +158,12 @@ void MainWindow::showForecastMessage(const QString& message) {
         // grow beyond the screen.
         m_forecastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_forecastMessage->setWordWrap(true);
+        // A wrapped label asks for the height of its narrowest form; at most this many
+        // lines keep the bar from taking the window.
+        constexpr int kMessageLines = 4;
+        m_forecastMessage->setMaximumHeight(m_forecastMessage->fontMetrics().lineSpacing() *
+                                                kMessageLines +
+                                            2 * m_forecastMessage->margin());
         statusBar()->setObjectName(QStringLiteral("StatusBar"));
         statusBar()->addWidget(m_forecastMessage, 1);
     }
