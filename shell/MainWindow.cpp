@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
+#include "market/SignalBoardWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
 #include "shell/ForecastNews.h"
