@@ -1,15 +1,20 @@
 #include "market/SignalBoardWindow.h"
 
 #include "core/AppState.h"
+#include "forecast/ForecastChecks.h"
+#include "forecast/ForecastSession.h"
 #include "market/GridView.h"
 #include "market/NetProfitSparkline.h"
 #include "market/TrackRecordRequest.h"
+#include "marketsession/ForecastAgeText.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/SignalBoardModel.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -43,7 +48,7 @@ protected:
 
 SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     : QWidget(parent), m_model(new SignalBoardModel(this)), m_view(new GridView(this)),
-      m_keepGroups(new QCheckBox(tr("Keep groups"), this)) {
+      m_keepGroups(new QCheckBox(tr("Keep groups"), this)), m_forecastAge(new QLabel(this)) {
     setObjectName(QStringLiteral("SignalBoard"));
     setWindowTitle(QStringLiteral("Signal Board"));
     setAccessibleName(QStringLiteral("Signal Board"));
@@ -104,8 +109,15 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
         record->setEnabled(m_model->instrumentAt(m_view->currentIndex().row()).has_value());
     });
 
+    m_forecastAge->setObjectName(QStringLiteral("ForecastAge"));
+    m_forecastAge->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_keepGroups);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_keepGroups);
+    top->addSpacing(m_keepGroups->fontMetrics().averageCharWidth() * 4);
+    top->addWidget(m_forecastAge, 1);
+    layout->addLayout(top);
     layout->addWidget(m_view, 1);
     setFocusProxy(m_view);
 
@@ -121,7 +133,15 @@ void SignalBoardWindow::refill() {
     const QLocale locale; // the program's locale, as the market windows use it
     m_model->setInstruments(boardFigures(appState().session, appState().forecastFile, locale),
                             locale);
-    fitColumns();
+    m_newestDate = QDate();
+    try {
+        if (appState().session)
+            m_newestDate = newestForecastDate(*appState().session->database()).value_or(QDate());
+    } catch (const std::exception&) {
+        // The figures say what can't be read; the age line is left out.
+    }
+    applyChanges();
+    showForecastAge();
     setCurrentInstrument(current);
     // The model's reset took the current column away with the rows.
     if (column > 0)
@@ -149,6 +169,30 @@ void SignalBoardWindow::selectInstruments(const QList<qint16>& ids) {
     if (!selection.isEmpty())
         m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                         QItemSelectionModel::Rows);
+}
+
+void SignalBoardWindow::showChanges(std::vector<SignalChange> changes) {
+    const qint16 current = currentInstrument();
+    m_changes = std::move(changes);
+    applyChanges();
+    setCurrentInstrument(current);
+}
+
+void SignalBoardWindow::applyChanges() {
+    // With no file before to compare with, the signals new on the newest date are news.
+    m_model->setChanges(m_changes ? *m_changes
+                                  : signalsNewOn(m_model->instruments(), m_newestDate));
+    fitColumns();
+}
+
+void SignalBoardWindow::showForecastAge() {
+    const QString text = m_newestDate.isValid()
+                             ? forecastAgeText(appState().forecastFile, m_newestDate,
+                                               appState().forecastAgeDays, QLocale())
+                             : QString();
+    m_forecastAge->setText(text);
+    m_forecastAge->setAccessibleName(text);
+    m_forecastAge->setVisible(!text.isEmpty());
 }
 
 void SignalBoardWindow::applySpans() {

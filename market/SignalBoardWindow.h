@@ -2,13 +2,18 @@
 
 #include "market/ForecastFollower.h"
 #include "market/GridView.h"
+#include "marketsession/SignalChanges.h"
 
+#include <QDate>
 #include <QList>
 #include <QWidget>
 #include <map>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 
 namespace qrx {
@@ -23,6 +28,11 @@ class SignalBoardModel;
 /// window (instrumentChosen); Ctrl+Enter or Track Record in the grid menu opens the row's
 /// track record (requestTrackRecord); Ctrl+C or Copy in the grid menu copies the selected
 /// rows, or the current one, as tab-separated text. The grid's keys and menu are GridView's.
+///
+/// Above the grid, `ForecastAge` says which file the board shows, its newest date and its
+/// age (forecastAgeText). The Change column says how each signal changed from the file
+/// before (showChanges); until it is told, as at start-up, it marks the signals whose
+/// period began on the file's newest date as new.
 ///
 /// A child window of the main window like the market windows: it maximises its sub-window
 /// when first shown and fills itself from the forecast session of appState() as it is made,
@@ -40,6 +50,12 @@ public:
     void refill();
     /// A new forecast file switched in while the board is open: refill().
     void followForecast() override { refill(); }
+    /// How the signals changed from the file before to the one shown (compareBoards);
+    /// kept for later refills until the next call.
+    void showChanges(std::vector<SignalChange> changes);
+    /// Says the file's age again from appState() (its forecastAgeDays), as on a new day.
+    void showForecastAge();
+    QLabel* forecastAge() const { return m_forecastAge; }
 
     SignalBoardModel* model() const { return m_model; }
     GridView* view() const { return m_view; }
@@ -65,6 +81,7 @@ protected:
 
 private:
     void applySpans();
+    void applyChanges();
     /// Each column as wide as its widest cell, but those the user made wider or narrower.
     void fitColumns();
     QList<qint16> selectedInstruments() const;
@@ -74,10 +91,13 @@ private:
     SignalBoardModel* m_model;
     GridView* m_view;
     QCheckBox* m_keepGroups;
+    QLabel* m_forecastAge;
     QAction* m_sortAction;
     bool m_loaded = false;
     bool m_fitting = false;
     std::map<int, int> m_userWidths; ///< column -> width, for the columns the user sized
+    QDate m_newestDate; ///< of the file shown, when it has one
+    std::optional<std::vector<SignalChange>> m_changes;
 };
 
 } // namespace qrx

@@ -23,14 +23,14 @@ QString instrumentName(Recordset& names, qint16 id) {
     return name.isNull() ? QString() : name.toText();
 }
 
-QString newestDateText(const DataSource& data1, const QLocale& locale) {
+QDate newestDay(const DataSource& data1) {
     const Recordset* rows = data1.recordset();
     if (!rows || !rows->hasCurrentRow())
-        return QString();
+        return QDate();
     const Value date = rows->value(QStringLiteral("Date"));
     if (date.kind() != Value::Kind::DateTime)
-        return QString();
-    return shortDateText(date.toDate(), locale);
+        return QDate();
+    return date.toDate();
 }
 
 /// The newest row's Close, when it is a finite number.
@@ -60,7 +60,9 @@ InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>
     MarketSession market(session, path);
     market.bindInstrumentData(id);
     figures.outcome = market.showSignalPanel(id, instrument->window, locale, figures.panel);
-    figures.newestDate = newestDateText(market.statisticsSource(), locale);
+    figures.newestDay = newestDay(market.statisticsSource());
+    figures.newestDate =
+        figures.newestDay.isValid() ? shortDateText(figures.newestDay, locale) : QString();
     const Recordset* rows = market.statisticsSource().recordset();
     if (figures.outcome == SignalPanelOutcome::Shown) {
         // The panel leaves Data1 on the newest row, whose Date, Close and Sign it read.

@@ -26,6 +26,7 @@ struct InstrumentFigures {
     MarketKind window = MarketKind::Cur;
     QString name;       ///< IDname's Name, empty when the id has no row or a Null name
     QString newestDate; ///< the newest row's Date in the short date form, or empty
+    QDate newestDay;    ///< the newest row's Date as a calendar date, or invalid
     SignalPanelOutcome outcome = SignalPanelOutcome::NoStatisticsRow;
     SignalPanelTextView panel;
     /// The signal the window shows; nothing when it shows none (outcome not Shown).

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace qrx {
 
@@ -22,6 +23,9 @@ struct ColumnText {
 const std::array<ColumnText, SignalBoardModel::ColumnCount> kColumns = {{
     {"Instrument", "The instrument, named as on its market window's toolbar."},
     {"Signal", "The signal its market window shows: BUY or SELL."},
+    {"Change", "How the signal changed from the forecast file before: a turn, a new period, "
+               "or the newest close at a stop level the file before gave; at start-up, "
+               "the signals new on the file's newest date."},
     {"Since", "The first date of the current signal period: the newest run of rows with "
               "one direction."},
     {"Age", "The rows (trading days) in the current signal period."},
@@ -51,7 +55,8 @@ int menuOrderOf(qint16 id) {
 }
 
 bool isNumberColumn(int column) {
-    return column != SignalBoardModel::InstrumentColumn && column != SignalBoardModel::SignalColumn;
+    return column != SignalBoardModel::InstrumentColumn &&
+           column != SignalBoardModel::SignalColumn && column != SignalBoardModel::ChangeColumn;
 }
 
 } // namespace
@@ -111,8 +116,36 @@ void SignalBoardModel::setInstruments(std::vector<BoardInstrument> instruments,
     m_cells.clear();
     for (const BoardInstrument& instrument : m_instruments)
         m_cells.push_back(cellsOf(instrument));
+    applyChanges();
     arrangeLines();
     endResetModel();
+}
+
+void SignalBoardModel::setChanges(std::vector<SignalChange> changes) {
+    // Sorted by the Change column, the rows may move.
+    rearrange([&] {
+        m_changes = std::move(changes);
+        applyChanges();
+    });
+}
+
+void SignalBoardModel::applyChanges() {
+    for (std::size_t i = 0; i < m_instruments.size(); ++i) {
+        Cells& cells = m_cells[i];
+        cells.changed = false;
+        cells.text[ChangeColumn].clear();
+        for (const SignalChange& change : m_changes)
+            if (change.id == m_instruments[i].figures.id) {
+                cells.changed = true;
+                cells.text[ChangeColumn] = changeText(change);
+            }
+    }
+}
+
+bool SignalBoardModel::changedAt(int row) const {
+    if (row < 0 || row >= int(m_lines.size()) || m_lines[std::size_t(row)].heading)
+        return false;
+    return m_cells[m_lines[std::size_t(row)].instrument].changed;
 }
 
 SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrument) const {
@@ -183,10 +216,16 @@ void SignalBoardModel::setGrouped(bool grouped) {
 }
 
 void SignalBoardModel::sort(int column, Qt::SortOrder order) {
+    rearrange([&] {
+        m_sortColumn = column >= 0 && column < ColumnCount ? column : -1;
+        m_sortOrder = order;
+    });
+}
+
+void SignalBoardModel::rearrange(const std::function<void()>& change) {
     emit layoutAboutToBeChanged();
     const std::vector<Line> oldLines = m_lines;
-    m_sortColumn = column >= 0 && column < ColumnCount ? column : -1;
-    m_sortOrder = order;
+    change();
     arrangeLines();
     // Whatever the view holds on to (its current row, its selection) follows its line.
     const QModelIndexList old = persistentIndexList();
@@ -320,6 +359,13 @@ QVariant SignalBoardModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(
             QList<double>(m_instruments[line.instrument].figures.recentNetProfit.begin(),
                           m_instruments[line.instrument].figures.recentNetProfit.end()));
+    case Qt::FontRole:
+        if (cells.changed) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return QVariant();
     case Qt::ForegroundRole:
         if (column == SignalColumn && m_instruments[line.instrument].figures.signal)
             return signalCaptionColour(*m_instruments[line.instrument].figures.signal);

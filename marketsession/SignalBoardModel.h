@@ -1,10 +1,12 @@
 #pragma once
 
 #include "marketsession/InstrumentFigures.h"
+#include "marketsession/SignalChanges.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +40,7 @@ public:
     enum Column {
         InstrumentColumn,
         SignalColumn,
+        ChangeColumn,
         SinceColumn,
         AgeColumn,
         CloseColumn,
@@ -65,6 +68,14 @@ public:
 
     void setInstruments(std::vector<BoardInstrument> instruments, const QLocale& locale);
     const std::vector<BoardInstrument>& instruments() const { return m_instruments; }
+    /// How the signals changed (compareBoards, or signalsNewOn at start-up): the Change
+    /// column says it, and a changed row is in bold throughout, so that it stands out
+    /// without colour. Instruments not among them show an empty Change cell. They stay
+    /// until the next call, across setInstruments.
+    void setChanges(std::vector<SignalChange> changes);
+    const std::vector<SignalChange>& changes() const { return m_changes; }
+    /// True when the instrument of a row is among the changes.
+    bool changedAt(int row) const;
 
     bool grouped() const { return m_grouped; }
     void setGrouped(bool grouped);
@@ -107,13 +118,19 @@ private:
         QString curveAccessible;                               ///< the same as a sentence
         QString note; ///< why the row shows no signal, or empty
         int menuOrder = 0;
+        bool changed = false; ///< the instrument is among m_changes
     };
 
     void arrangeLines();
+    /// Makes a change that may reorder the rows; the view's current row and selection
+    /// follow their instruments.
+    void rearrange(const std::function<void()>& change);
     bool before(std::size_t a, std::size_t b) const;
     Cells cellsOf(const BoardInstrument& instrument) const;
+    void applyChanges();
 
     std::vector<BoardInstrument> m_instruments;
+    std::vector<SignalChange> m_changes;
     std::vector<Cells> m_cells;
     std::vector<Line> m_lines;
     QLocale m_locale;

@@ -13,9 +13,10 @@ if [[ "${1:-}" == "--tests" ]]; then
     # desktop-file-utils, appstream, shared-mime-info, libxml2-utils and dpkg-dev check the
     # installed folder and the Debian package (desktop-file-validate, appstreamcli,
     # update-mime-database, xmllint, dpkg-shlibdeps); python3 runs
-    # scripts/check-self-contained.py; lld links the test command's builds.
+    # scripts/check-self-contained.py; lld links the test command's builds; dbus-daemon is
+    # the session bus of the desktop notification's test.
     packages+=(clang libclang-rt-14-dev lld desktop-file-utils appstream shared-mime-info
-               libxml2-utils dpkg-dev python3)
+               libxml2-utils dpkg-dev python3 dbus-daemon)
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 fi
 

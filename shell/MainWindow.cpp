@@ -2,9 +2,11 @@
 
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
+#include "market/SignalBoardWindow.h"
 #include "marketsession/ForecastFigures.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
+#include "shell/ForecastNews.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/ForecastUpdates.h"
 #include "shell/MainToolbar.h"
@@ -77,6 +79,13 @@ MainWindow::MainWindow() {
     connect(m_toolbar, &MainToolbar::buttonClicked, m_navigator, &Navigator::toolbarClicked);
     m_forecastUpdates = new ForecastUpdates(
         *m_navigator, [this](const QString& message) { showForecastMessage(message); }, this);
+    m_forecastNews = new ForecastNews(
+        *m_navigator, [this](const QString& message) { showForecastMessage(message); },
+        [this] { bringForward(); }, this);
+    // How each new file changed the signals is told from this one place.
+    connect(m_forecastUpdates, &ForecastUpdates::forecastSwitched, m_forecastNews,
+            &ForecastNews::followSwitch);
+    connect(m_navigator, &Navigator::signalBoardShown, m_forecastNews, &ForecastNews::tellBoard);
 
     buildMenus();
 }
@@ -137,6 +146,7 @@ bool MainWindow::load(const QString& executableFolder) {
     m_forecastUpdates->start();
     // The signal board's and the track records' figures, worked out in the background.
     computeFiguresAheadOf(appState().session, appState().forecastFile, QLocale());
+    m_forecastNews->start();
     return true;
 }
 
@@ -147,9 +157,16 @@ void MainWindow::showForecastMessage(const QString& message) {
         m_forecastMessage = new QLabel(this);
         m_forecastMessage->setObjectName(QStringLiteral("ForecastMessage"));
         m_forecastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // A long message is cut at the window's edge (its whole text in the tooltip),
-        // never a reason for the window to grow beyond the screen.
+        // A long message takes more lines of the bar, never a reason for the window to
+        // grow beyond the screen.
         m_forecastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_forecastMessage->setWordWrap(true);
+        // A wrapped label asks for the height of its narrowest form; at most this many
+        // lines keep the bar from taking the window.
+        constexpr int kMessageLines = 4;
+        m_forecastMessage->setMaximumHeight(m_forecastMessage->fontMetrics().lineSpacing() *
+                                                kMessageLines +
+                                            2 * m_forecastMessage->margin());
         statusBar()->setObjectName(QStringLiteral("StatusBar"));
         statusBar()->addWidget(m_forecastMessage, 1);
     }
@@ -160,6 +177,14 @@ void MainWindow::showForecastMessage(const QString& message) {
 
 QString MainWindow::forecastMessage() const {
     return m_forecastMessage ? m_forecastMessage->text() : QString();
+}
+
+void MainWindow::bringForward() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::sizeToScreen() {

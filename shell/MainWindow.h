@@ -11,6 +11,7 @@ class QMdiArea;
 namespace qrx {
 
 class CommonDialog;
+class ForecastNews;
 class ForecastUpdates;
 class ImageList;
 class MainToolbar;
@@ -37,6 +38,10 @@ public:
     /// The newer forecast files picked up while the program runs (the views follow a switch
     /// as ForecastFollower; its signals tell the outcome of each file to whoever watches).
     ForecastUpdates& forecastUpdates() const { return *m_forecastUpdates; }
+    /// What the user is told of each new file: the signals' changes and the data's age.
+    ForecastNews& forecastNews() const { return *m_forecastNews; }
+    /// Brings the window forward, out of the taskbar if it was minimised.
+    void bringForward();
 
     /// A message on the forecast file in the status bar, which shows from the first one on.
     void showForecastMessage(const QString& message);
@@ -63,6 +68,7 @@ private:
     CommonDialog* m_commonDialog;
     Navigator* m_navigator;
     ForecastUpdates* m_forecastUpdates;
+    ForecastNews* m_forecastNews;
     QLabel* m_forecastMessage = nullptr;
     QPointer<AboutBox> m_about;
 };

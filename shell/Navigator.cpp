@@ -192,6 +192,13 @@ void Navigator::enableTrackRecordButton() {
                                 appState().currentInstrumentId != 0 && !open);
 }
 
+SignalBoardWindow* Navigator::signalBoard() const {
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* board = qobject_cast<SignalBoardWindow*>(sub->widget()))
+            return board;
+    return nullptr;
+}
+
 void Navigator::openHelpFile() {
     m_commonDialog->setHelpFile(helpFilePath());
     m_commonDialog->setHelpCommand(CommonDialog::kHelpContents);
@@ -286,6 +293,7 @@ void Navigator::showSignalBoard() {
         [this, chosenOn = QPointer<QWidget>(board)](qint16 id) { chooseOnBoard(chosenOn, id); },
         Qt::QueuedConnection);
     addChild(board, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    emit signalBoardShown(board);
 }
 
 void Navigator::enableViewButtonsBut(int opened) {

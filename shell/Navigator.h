@@ -15,6 +15,7 @@ namespace qrx {
 
 class CommonDialog;
 class MainToolbar;
+class SignalBoardWindow;
 class StartUpWindow;
 
 /// The main window's commands that change its child window: the 24 instrument menu
@@ -56,6 +57,8 @@ public:
     void openTrackRecord() { openTrackRecordOf(appState().currentInstrumentId); }
     /// The same for an instrument (the signal board's row, a grid's menu).
     void openTrackRecordOf(qint16 id);
+    /// The open signal board, or nullptr.
+    SignalBoardWindow* signalBoard() const;
 
     /// Creates and shows the start-up window `Main1` as the active child (its load runs).
     StartUpWindow* showStartUpWindow();
@@ -66,6 +69,10 @@ public:
     /// A newer forecast file is in appState(): every open child window that follows the
     /// forecast (ForecastFollower) shows it.
     void followForecast();
+
+signals:
+    /// A new signal board is on show, filled from appState()'s session.
+    void signalBoardShown(SignalBoardWindow* board);
 
 private:
     QMdiSubWindow* addChild(QWidget* widget, Qt::WindowFlags flags);

@@ -118,11 +118,6 @@ NoticeContent newVersion() {
 
 } // namespace
 
-QString forecastAgeLine(qint16 ageDays) {
-    return QStringLiteral("The File You Have Is ") + QString::number(ageDays) +
-           QStringLiteral(" Days Old.");
-}
-
 NoticeContent noticeContent(Notice notice, qint16 ageDays) {
     switch (notice) {
     case Notice::Network:

@@ -1,5 +1,8 @@
 #pragma once
 
+// The update notice's age line is forecastAgeLine, which the views' age text shares.
+#include "marketsession/ForecastAgeText.h"
+
 #include <QPoint>
 #include <QString>
 #include <vector>
@@ -54,8 +57,5 @@ inline constexpr int kNoticeButtonHeight = 375;
 
 /// The content of a notice. The update notice's age line is written from ageDays.
 NoticeContent noticeContent(Notice notice, qint16 ageDays = 0);
-
-/// "The File You Have Is " followed by the age in plain decimal digits and " Days Old."
-QString forecastAgeLine(qint16 ageDays);
 
 } // namespace qrx

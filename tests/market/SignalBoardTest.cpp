@@ -162,14 +162,14 @@ void SignalBoardTest::showsTheFiguresWorkedOutByHand() {
     QCOMPARE(m_board->windowTitle(), QStringLiteral("Signal Board"));
     QCOMPARE(m_board->accessibleName(), QStringLiteral("Signal Board"));
     QCOMPARE(rowTexts(model, model.rowOfInstrument(1)),
-             QStringList({"US$-DEM", "BUY", "08/07/1997", "2", "1.7000", "1.7300", "+1.76%",
+             QStringList({"US$-DEM", "BUY", "", "08/07/1997", "2", "1.7000", "1.7300", "+1.76%",
                           "1.6780", "-1.29%", "2", "1", "0.0500", "0.5000", "0.0000", ""}));
     QCOMPARE(rowTexts(model, model.rowOfInstrument(13)),
-             QStringList({"Coca Cola", "SELL", "01/02/1997", "3", "50.0000", "48.5000", "-3.00%",
-                          "51.3000", "+2.60%", "0", "0", "", "0.5000", "0.2000", ""}));
+             QStringList({"Coca Cola", "SELL", "", "01/02/1997", "3", "50.0000", "48.5000",
+                          "-3.00%", "51.3000", "+2.60%", "0", "0", "", "0.5000", "0.2000", ""}));
     QCOMPARE(rowTexts(model, model.rowOfInstrument(20)),
-             QStringList({"3 Coms", "BUY", "08/07/1997", "1", "5.0000", "5.3000", "+6.00%", "", "",
-                          "0", "0", "", "0.0000", "0.0000", ""}));
+             QStringList({"3 Coms", "BUY", "", "08/07/1997", "1", "5.0000", "5.3000", "+6.00%", "",
+                          "", "0", "0", "", "0.0000", "0.0000", ""}));
 
     // The curves: all nine rows of US$-DEM, the two July rows of Coca Cola.
     const auto curve = [&](qint16 id) {
@@ -332,7 +332,7 @@ void SignalBoardTest::copiesSelectedRowsWithCtrlC() {
     QCOMPARE(lines.size(), 4); // header, two rows, the empty text after the last break
     QCOMPARE(lines.at(0).split(u'\t').first(), QStringLiteral("Instrument"));
     QCOMPARE(lines.at(0).split(u'\t').last(), QStringLiteral("Net profit"));
-    QCOMPARE(lines.at(1), QStringLiteral("US$-DEM\tBUY\t08/07/1997\t2\t1.7000\t1.7300\t+1.76%\t"
+    QCOMPARE(lines.at(1), QStringLiteral("US$-DEM\tBUY\t\t08/07/1997\t2\t1.7000\t1.7300\t+1.76%\t"
                                          "1.6780\t-1.29%\t2\t1\t0.0500\t0.5000\t0.0000\t"
                                          "0.2000 to 1.3000"));
     QVERIFY(lines.at(2).startsWith(QStringLiteral("US$-JPY\t\t")));

@@ -11,6 +11,7 @@
 #include "market/SignalBoardWindow.h"
 #include "marketsession/SignalBoardModel.h"
 #include "shell/AboutBox.h"
+#include "shell/ForecastUpdates.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
@@ -26,10 +27,13 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -64,6 +68,7 @@ private slots:
     void eachMarketWindowWithAnInstrumentAndAStatisticChart_data();
     void eachMarketWindowWithAnInstrumentAndAStatisticChart();
     void signalBoardGroupedAndNot();
+    void changesOfANewFileOnTheBoardAndInTheStatusBar();
     void cleanupTestCase();
 
 private:
@@ -197,9 +202,43 @@ void ReadabilityTest::signalBoardGroupedAndNot() {
     QVERIFY(m_window->toolbar()
                 ->widgetForAction(m_window->toolbar()->button(qrx::MainToolbar::kSignalBoardButton))
                 ->isVisible());
+    // Every signal of the file began on its newest day: all are marked new, in bold.
+    const qrx::SignalBoardModel& model = *board->model();
+    const int coke = model.rowOfInstrument(13);
+    QCOMPARE(model.cellText(coke, qrx::SignalBoardModel::ChangeColumn), QStringLiteral("new SELL"));
+    QVERIFY(model.changedAt(coke));
+    QVERIFY(board->forecastAge()->isVisible());
     QStringList problems = cutTexts(m_window.get());
     board->keepGroups()->setChecked(false);
     board->view()->sortByColumn(qrx::SignalBoardModel::ToStopLossColumn, Qt::DescendingOrder);
+    problems += cutTexts(m_window.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+// A newer file in place of the program's: every signal turns, and the board's Change column
+// and the status bar's sentence say so, whole.
+void ReadabilityTest::changesOfANewFileOnTheBoardAndInTheStatusBar() {
+    auto* board = m_window->findChild<qrx::SignalBoardWindow*>(QStringLiteral("SignalBoard"));
+    QVERIFY(board && board->isVisible());
+    const QString path = m_folder->path() + QStringLiteral("/QRX.ntw");
+    const QString next = path + QStringLiteral(".part");
+    writeMarketForecastFile(next, kRows + 1, kFirstDate);
+    QSignalSpy switched(&m_window->forecastUpdates(), &qrx::ForecastUpdates::forecastSwitched);
+    QStringList problems;
+    ModalCloser closer([&](QWidget* modal) { problems += cutTexts(modal); });
+    // Renamed into place, as a download manager does; QFile::rename keeps an existing file.
+    QCOMPARE(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()),
+             0);
+    QVERIFY(switched.wait(30000));
+    QCOMPARE(closer.seenNames(), QStringList{QStringLiteral("NetworkUp")});
+
+    const qrx::SignalBoardModel& model = *board->model();
+    QCOMPARE(
+        model.cellText(model.rowOfInstrument(13), qrx::SignalBoardModel::ChangeColumn).left(10),
+        QStringLiteral("SELL → BUY"));
+    QVERIFY2(m_window->forecastMessage().contains(QStringLiteral("24 signals changed: ")),
+             qPrintable(m_window->forecastMessage()));
+    QTest::qWait(20);
     problems += cutTexts(m_window.get());
     QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
 }

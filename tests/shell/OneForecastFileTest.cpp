@@ -16,6 +16,7 @@
 #include "market/SignalBoardWindow.h"
 #include "marketsession/GridTableModel.h"
 #include "marketsession/MarketSession.h"
+#include "marketsession/SignalBoardModel.h"
 #include "shell/Clock.h"
 #include "shell/ForecastUpdates.h"
 #include "shell/MainWindow.h"
@@ -201,13 +202,26 @@ Shown shownForOnly(const ForecastFixture& file) {
     return shownIn(*window);
 }
 
-/// IBM's row of the signal board, with its header line, when the folder holds only this file.
+/// The board's copied lines without their Change column, which tells how the file came.
+QString figuresOnly(const QString& copied) {
+    QStringList lines = copied.split(u'\n');
+    for (QString& line : lines) {
+        QStringList cells = line.split(u'\t');
+        if (cells.size() > qrx::SignalBoardModel::ChangeColumn)
+            cells.removeAt(qrx::SignalBoardModel::ChangeColumn);
+        line = cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+/// IBM's row of the signal board, with its header line, when the folder holds only this
+/// file, without the Change column.
 QString boardRowForOnly(const ForecastFixture& file) {
     TempDir folder;
     file.write(folder.filePath(QStringLiteral("QRX.ntw")));
     Program program(folder.path());
     qrx::SignalBoardWindow* board = program.openBoardAtIbm();
-    return program.started && board ? board->selectionText() : QString();
+    return program.started && board ? figuresOnly(board->selectionText()) : QString();
 }
 
 } // namespace
@@ -290,15 +304,14 @@ private slots:
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QString>("message");
         enum { Other, Damaged, Future, Old, NewVersion, WithSqliteTable, ColumnMissing };
-        QTest::newRow("cp in place") << "cp %2 %1" << int(Other) << true << QStringList()
-                                     << "QUORAX shows the forecast file";
-        QTest::newRow("renamed into place")
-            << "cp %2 %1.part && mv %1.part %1" << int(Other) << true << QStringList()
-            << "QUORAX shows the forecast file";
+        QTest::newRow("cp in place")
+            << "cp %2 %1" << int(Other) << true << QStringList() << "Forecast file \"";
+        QTest::newRow("renamed into place") << "cp %2 %1.part && mv %1.part %1" << int(Other)
+                                            << true << QStringList() << "Forecast file \"";
         // With a pause shorter than the program waits for a file to stop changing.
         QTest::newRow("written in two steps")
             << "head -c 5000 %2 > %1; sleep 0.03; tail -c +5001 %2 >> %1" << int(Other) << true
-            << QStringList() << "QUORAX shows the forecast file";
+            << QStringList() << "Forecast file \"";
         QTest::newRow("damaged") << "cp %2 %1" << int(Damaged) << false << QStringList()
                                  << "is not a Jet database";
         QTest::newRow("future-dated")
@@ -306,16 +319,15 @@ private slots:
         QTest::newRow("vanished") << "rm %1 # %2" << int(Other) << false << QStringList()
                                   << "is gone";
         QTest::newRow("old") << "cp %2 %1" << int(Old) << true
-                             << QStringList{QStringLiteral("NetworkUp")}
-                             << "QUORAX shows the forecast file";
+                             << QStringList{QStringLiteral("NetworkUp")} << "Forecast file \"";
         QTest::newRow("new version")
             << "cp %2 %1" << int(NewVersion) << true
             << QStringList{QStringLiteral("NetworkNew"), QStringLiteral("NetworkUp")}
-            << "QUORAX shows the forecast file";
+            << "Forecast file \"";
         // A name SQLite keeps for itself is a table like any other.
         QTest::newRow("a table named sqlite_stat1 beside the forecast")
             << "cp %2 %1" << int(WithSqliteTable) << true << QStringList()
-            << "QUORAX shows the forecast file";
+            << "Forecast file \"";
         // The views could not fill themselves from it: refused before the switch.
         QTest::newRow("a column the windows read missing")
             << "cp %2 %1" << int(ColumnMissing) << false << QStringList()
@@ -452,7 +464,7 @@ private slots:
         QVERIFY(program.started);
         qrx::SignalBoardWindow* board = program.openBoardAtIbm();
         QVERIFY(board);
-        QCOMPARE(board->selectionText(), fromStartUpFile);
+        QCOMPARE(figuresOnly(board->selectionText()), fromStartUpFile);
         otherFile().write(next);
 
         QSignalSpy switched(&program.window->forecastUpdates(),
@@ -461,7 +473,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 30000);
         QCOMPARE(program.window->navigator().activeChild(), board);
         QCOMPARE(board->currentInstrument(), kIbm);
-        QCOMPARE(board->selectionText(), fromOtherFile);
+        QCOMPARE(figuresOnly(board->selectionText()), fromOtherFile);
     }
 
 private:

@@ -1,10 +1,13 @@
 // Takes screenshots of the program's real windows on an X display (run under Xvfb), for a
 // person to compare with the intended layouts. Not a test: it checks nothing itself.
 //
-//   shell_screenshots FOLDER PREFIX   runs the start-up on FOLDER/QRX.ntw, grabbing the
+//   shell_screenshots FOLDER PREFIX [NEWER-FILE]
+//                                     runs the start-up on FOLDER/QRX.ntw, grabbing the
 //                                     screen under each notice and after the start-up,
 //                                     then the download window, the about box and help,
-//                                     a market window of each kind and the signal board.
+//                                     a market window of each kind and the signal board;
+//                                     with NEWER-FILE, that file then renamed over
+//                                     QRX.ntw and the board with its changes.
 //   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
 
 #include "ModalCloser.h"
@@ -13,6 +16,7 @@
 #include "market/SignalBoardWindow.h"
 #include "marketsession/SignalBoardModel.h"
 #include "shell/AboutBox.h"
+#include "shell/ForecastUpdates.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
@@ -22,8 +26,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
@@ -48,8 +55,8 @@ int main(int argc, char* argv[]) {
         grab(args[2]);
         return 0;
     }
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: shell_screenshots FOLDER PREFIX | --grab FILE\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: shell_screenshots FOLDER PREFIX [NEWER-FILE] | --grab FILE\n");
         return 2;
     }
     qrx::registerLegacyFontSubstitutes();
@@ -105,6 +112,15 @@ int main(int argc, char* argv[]) {
         board->view()->sortByColumn(qrx::SignalBoardModel::ToStopLossColumn, Qt::DescendingOrder);
         board->view()->scrollTo(board->model()->index(0, qrx::SignalBoardModel::NetProfitColumn));
         grab(QStringLiteral("%1-%2-SignalBoardSorted.png").arg(prefix).arg(++shot));
+    }
+    // A newer file renamed into the folder: the board's changes and the status bar's sentence.
+    if (args.size() == 4) {
+        QSignalSpy switched(&window.forecastUpdates(), &qrx::ForecastUpdates::forecastSwitched);
+        const QString target = QDir(args[1]).filePath(QStringLiteral("QRX.ntw"));
+        if (std::rename(QFile::encodeName(args[3]).constData(),
+                        QFile::encodeName(target).constData()) == 0 &&
+            switched.wait(30000))
+            grab(QStringLiteral("%1-%2-SignalBoardChanged.png").arg(prefix).arg(++shot));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // on standard output with status 0, a mistake on standard error with a non-zero status.
 
 #include "ToolProcess.h"
+#include "support/SignalFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -85,6 +86,49 @@ TEST(CommandLine, AReadingProgramThatCannotStartIsNamedNotTheFile) {
             << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(QLatin1String("damaged"))) << result.err.toStdString();
     }
+}
+
+// --changes OLD NEW for a download script: one line per instrument that changed, or JSON,
+// with diff's exit statuses.
+TEST(CommandLine, ReportChangesBetweenTwoFiles) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDate first(2024, 3, 11);
+    const QString before = folder.filePath(QStringLiteral("before.ntw"));
+    const QString after = folder.filePath(QStringLiteral("after.ntw"));
+    threeTurnsBefore(first).write(before);
+    threeTurnsAfter(first).write(after);
+
+    const ProcessResult lines = run(QRX_REPORT_COMMAND, {"--changes", before, after});
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, QStringLiteral(" 6  DAX 40            BUY → SELL\n"
+                                        "13  Coca Cola         SELL → BUY\n"
+                                        "24  Microsoft         SELL → BUY\n"));
+    EXPECT_TRUE(lines.err.isEmpty()) << lines.err.toStdString();
+
+    const ProcessResult json = run(QRX_REPORT_COMMAND, {"--changes", "--json", before, after});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(json.out.startsWith(QStringLiteral(
+        "{\"changes\": [\n{\"id\": 6, \"name\": \"DAX 40\", \"before\": \"BUY\", \"after\": "
+        "\"SELL\", \"flipped\": true, \"new_period\": true, \"stop_reached\": null, "
+        "\"text\": \"BUY → SELL\"},\n")))
+        << json.out.toStdString();
+    EXPECT_TRUE(json.out.endsWith(QStringLiteral("}\n]}\n"))) << json.out.toStdString();
+
+    const ProcessResult none = run(QRX_REPORT_COMMAND, {"--changes", after, after});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(none.out.isEmpty()) << none.out.toStdString();
+    EXPECT_EQ(run(QRX_REPORT_COMMAND, {"--json", "--changes", after, after}).out,
+              QStringLiteral("{\"changes\": []}\n"));
+
+    // Trouble is 2 and up, never read as "changed".
+    EXPECT_EQ(run(QRX_REPORT_COMMAND, {"--changes", after}).exitCode, 2);
+    EXPECT_EQ(run(QRX_REPORT_COMMAND, {"--changes", "--full", before, after}).exitCode, 2);
+    const QString missing = folder.filePath(QStringLiteral("missing.ntw"));
+    const ProcessResult unread = run(QRX_REPORT_COMMAND, {"--changes", before, missing});
+    EXPECT_EQ(unread.exitCode, 3);
+    EXPECT_TRUE(unread.out.isEmpty());
+    EXPECT_TRUE(unread.err.contains(missing)) << unread.err.toStdString();
 }
 
 } // namespace

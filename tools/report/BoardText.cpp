@@ -24,24 +24,30 @@ struct Column {
 };
 
 // The id, then the program's board's columns from the instrument to the stop loss's
-// distance, titled as the board titles them.
-constexpr int kBoardColumns = SignalBoardModel::ToStopLossColumn + 1;
-constexpr int kSignalColumn = 1 + SignalBoardModel::SignalColumn;
+// distance, titled as the board titles them; the board's Change column compares two files,
+// which a report of one file has no second for.
+constexpr std::array<int, 9> kBoardColumns{
+    SignalBoardModel::InstrumentColumn,   SignalBoardModel::SignalColumn,
+    SignalBoardModel::SinceColumn,        SignalBoardModel::AgeColumn,
+    SignalBoardModel::CloseColumn,        SignalBoardModel::StopProfitColumn,
+    SignalBoardModel::ToStopProfitColumn, SignalBoardModel::StopLossColumn,
+    SignalBoardModel::ToStopLossColumn};
+constexpr int kSignalColumn = 2;
 
-std::array<Column, 1 + kBoardColumns> reportColumns() {
-    std::array<Column, 1 + kBoardColumns> columns;
+std::array<Column, 1 + kBoardColumns.size()> reportColumns() {
+    std::array<Column, 1 + kBoardColumns.size()> columns;
     columns[0] = {QStringLiteral("ID"), Align::Right};
-    for (int board = 0; board < kBoardColumns; ++board) {
+    for (std::size_t i = 0; i < kBoardColumns.size(); ++i) {
+        const int board = kBoardColumns[i];
         const bool text = board == SignalBoardModel::InstrumentColumn ||
                           board == SignalBoardModel::SignalColumn ||
                           board == SignalBoardModel::SinceColumn;
-        columns[std::size_t(1 + board)] = {qrx::boardColumnTitle(board),
-                                           text ? Align::Left : Align::Right};
+        columns[1 + i] = {qrx::boardColumnTitle(board), text ? Align::Left : Align::Right};
     }
     return columns;
 }
 
-const std::array<Column, 1 + kBoardColumns> kColumns = reportColumns();
+const std::array<Column, 1 + kBoardColumns.size()> kColumns = reportColumns();
 
 QString percentText(std::optional<double> percent, const QLocale& locale) {
     const QString text = qrx::signedPercentText(percent, locale);

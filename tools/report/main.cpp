@@ -4,9 +4,11 @@
 // exit status.
 
 #include "BoardText.h"
+#include "ChangesReport.h"
 #include "JsonReport.h"
 #include "RecordReport.h"
 #include "SignalReport.h"
+#include "marketsession/SignalBoardModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +24,10 @@ constexpr int kExitBadFile = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoSignal = 3;
 constexpr int kExitUnreadInstrument = 4;
+// --changes answers like diff: 0 the same signals, 1 some changed, more for trouble.
+constexpr int kExitNoneChanged = 0;
+constexpr int kExitSomeChanged = 1;
+constexpr int kExitChangesUnread = 3;
 
 const char* const kDescription =
     "Reports, for every instrument of a forecast file (QRX.ntw) in id order, or for the\n"
@@ -96,7 +102,22 @@ const char* const kDescription =
     "Exit status: 0 every instrument reported has its signal; 1 the file can't be read\n"
     "as a forecast file (nothing is reported); 2 wrong arguments (an id outside 1 to 24,\n"
     "two output forms); 3 the report was printed but at least one instrument has no\n"
-    "signal; 4 the report was printed but at least one instrument couldn't be read.";
+    "signal; 4 the report was printed but at least one instrument couldn't be read.\n"
+    "\n"
+    "With --changes OLD NEW: how the signals changed from the forecast file OLD to NEW,\n"
+    "as QUORAX tells it when NEW replaces OLD while it runs. One line per instrument that\n"
+    "changed, in id order: the id, the name and the change, as the signal board's Change\n"
+    "column says it: \"BUY → SELL\" (the signal turned), \"new BUY period\" (it turned and\n"
+    "back), \"new BUY\" (no signal before), \"BUY → no signal\", \"stop profit reached\" or\n"
+    "\"stop loss reached\" (NEW's newest close, dated after OLD's newest row, reached the\n"
+    "level OLD gave for its period: for BUY the stop profit at or above, the stop loss at\n"
+    "or below it, for SELL the other way round), several joined by \", \". Nothing is\n"
+    "printed when none changed. With --json: {\"changes\": [...]}, one object per line\n"
+    "with id, name, before and after (BUY, SELL or null), flipped, new_period,\n"
+    "stop_reached (stop_profit, stop_loss or null) and text. An instrument that can't be\n"
+    "read in either file is named on standard error and left out. Exit status: 0 no\n"
+    "signal changed; 1 some changed; 2 wrong arguments; 3 a file can't be read as a\n"
+    "forecast file (nothing is printed), or an instrument in one couldn't be.";
 
 void printError(const QString& message) {
     std::fprintf(stderr, "qrx-report: %s\n", qPrintable(message));
@@ -146,6 +167,51 @@ QString instrumentLabel(qint16 id) {
         .arg(QString::fromLatin1(instrument ? instrument->menuCaption : ""));
 }
 
+/// The file opened as a forecast session, or nothing after saying why.
+std::shared_ptr<const qrx::ForecastSession> openForecast(const QString& path) {
+    try {
+        if (!QFileInfo(path).isFile())
+            throw qrx::DbError(QStringLiteral("The forecast file %1 does not exist.").arg(path));
+        return qrx::ForecastSession::open(path);
+    } catch (const std::exception& error) {
+        printError(withPath(path, QString::fromUtf8(error.what())));
+        return nullptr;
+    }
+}
+
+/// Every instrument of a file, each one that can't be read named on standard error;
+/// `unread` is set when there is one.
+std::vector<qrx::BoardInstrument>
+boardOf(const std::shared_ptr<const qrx::ForecastSession>& session, const QString& path,
+        bool& unread) {
+    std::vector<qrx::BoardInstrument> board = qrx::readBoard(session, path, QLocale::system());
+    for (const qrx::BoardInstrument& instrument : board)
+        if (!instrument.failure.isEmpty()) {
+            printError(path + QStringLiteral(": ") + instrumentLabel(instrument.figures.id) +
+                       QStringLiteral(": ") + instrument.failure);
+            unread = true;
+        }
+    return board;
+}
+
+int reportChanges(const QString& oldPath, const QString& newPath, bool json) {
+    const auto oldSession = openForecast(oldPath);
+    const auto newSession = oldSession ? openForecast(newPath) : nullptr;
+    if (!oldSession || !newSession)
+        return kExitChangesUnread;
+    bool unread = false;
+    const auto before = boardOf(oldSession, oldPath, unread);
+    const auto after = boardOf(newSession, newPath, unread);
+    const std::vector<qrx::SignalChange> changes = qrx::compareBoards(before, after);
+    if (!writeOut(json ? qrxreport::changesJson(changes) : qrxreport::changesText(changes))) {
+        printError(QStringLiteral("can't write the changes to standard output."));
+        return kExitChangesUnread;
+    }
+    if (unread)
+        return kExitChangesUnread;
+    return changes.empty() ? kExitNoneChanged : kExitSomeChanged;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -168,7 +234,10 @@ int main(int argc, char* argv[]) {
         QStringLiteral("record"),
         QStringLiteral("The track record of one instrument: its periods, months and figures."),
         QStringLiteral("ID"));
-    parser.addOptions({fullOption, tsvOption, jsonOption, recordOption});
+    const QCommandLineOption changesOption(
+        QStringLiteral("changes"),
+        QStringLiteral("How the signals changed from the file OLD to NEW (file: OLD, id: NEW)."));
+    parser.addOptions({fullOption, tsvOption, jsonOption, recordOption, changesOption});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The forecast file."));
     parser.addPositionalArgument(QStringLiteral("id"), QStringLiteral("Instrument ids, 1 to 24."),
                                  QStringLiteral("[id ...]"));
@@ -189,6 +258,19 @@ int main(int argc, char* argv[]) {
     }
 
     QStringList positional = parser.positionalArguments();
+    if (parser.isSet(changesOption)) {
+        if (parser.isSet(fullOption) || parser.isSet(tsvOption) || parser.isSet(recordOption)) {
+            printError(QStringLiteral(
+                "--changes prints its lines or --json; not --full, --tsv or --record."));
+            return kExitUsage;
+        }
+        if (positional.size() != 2) {
+            printError(
+                QStringLiteral("--changes takes two forecast files, OLD and NEW; see --help."));
+            return kExitUsage;
+        }
+        return reportChanges(positional.at(0), positional.at(1), parser.isSet(jsonOption));
+    }
     if (positional.isEmpty()) {
         printError(QStringLiteral("no forecast file given; see --help."));
         return kExitUsage;
@@ -204,15 +286,9 @@ int main(int argc, char* argv[]) {
         return kExitUsage;
 
     const QLocale locale = QLocale::system();
-    std::shared_ptr<const qrx::ForecastSession> session;
-    try {
-        if (!QFileInfo(path).isFile())
-            throw qrx::DbError(QStringLiteral("The forecast file %1 does not exist.").arg(path));
-        session = qrx::ForecastSession::open(path);
-    } catch (const std::exception& error) {
-        printError(withPath(path, QString::fromUtf8(error.what())));
+    const std::shared_ptr<const qrx::ForecastSession> session = openForecast(path);
+    if (!session)
         return kExitBadFile;
-    }
 
     if (parser.isSet(recordOption)) {
         try {
