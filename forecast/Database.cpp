@@ -2,6 +2,7 @@
 
 #include "core/JetNames.h"
 #include "core/KeyOrder.h"
+#include "forecast/AnyCasePath.h"
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
@@ -272,7 +273,7 @@ private:
 
 std::shared_ptr<Database> Database::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
-    impl->path = resolveJetPath(path);
+    impl->path = pathInAnyCase(path).value_or(path);
     OpeningSink sink(*impl);
     readJetFile(impl->path, sink); // each table goes into the store as it arrives
     impl->store = sink.take();
@@ -281,7 +282,7 @@ std::shared_ptr<Database> Database::open(const QString& path) {
 
 std::shared_ptr<Database> Database::openWhole(const QString& path) {
     auto impl = std::make_unique<Impl>();
-    impl->path = resolveJetPath(path);
+    impl->path = pathInAnyCase(path).value_or(path);
     const std::shared_ptr<const FileImage> image = holdJetFile(impl->path);
     impl->version = image->version();
     OpeningSink sink(*impl);
@@ -312,7 +313,7 @@ Database::startOpeningPartly(const QString& path, const QStringList& tables,
     opening->m_impl = std::make_unique<Impl>();
     Impl& impl = *opening->m_impl;
     try {
-        impl.path = resolveJetPath(path);
+        impl.path = pathInAnyCase(path).value_or(path);
         opening->m_path = impl.path;
         impl.image = holdJetFile(impl.path);
         impl.version = impl.image->version();

@@ -1,25 +1,15 @@
 #include "forecast/ForecastSession.h"
 
+#include "forecast/AnyCasePath.h"
 #include "forecast/ForecastChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace qrx {
 
 std::optional<QString> forecastFileIn(const QString& folder) {
-    const QString name = QString::fromLatin1(kForecastFileName);
-    if (QFileInfo::exists(folder + name))
-        return folder + name;
-    // Name filters match without regard to case unless told otherwise; the sort makes the
-    // choice the same on every run when several names differ in case only.
-    QStringList matches =
-        QDir(folder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
-    if (matches.isEmpty())
-        return std::nullopt;
-    std::sort(matches.begin(), matches.end());
-    return folder + matches.first();
+    return pathInAnyCase(folder + QString::fromLatin1(kForecastFileName));
 }
 
 QString userForecastFolder() {

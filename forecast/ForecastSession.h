@@ -12,9 +12,8 @@ namespace qrx {
 /// folder.
 inline constexpr const char* kForecastFileName = "QRX.ntw";
 
-/// The forecast file in a folder (which ends in a separator): exactly `QRX.ntw` when it
-/// exists, else the first, in sorted order, of the names that differ from it in case only
-/// (`qrx.ntw` means the same file); nothing when there is none.
+/// The forecast file in a folder (which ends in a separator): `QRX.ntw` found as
+/// pathInAnyCase finds it (the exact name first); nothing when there is none.
 std::optional<QString> forecastFileIn(const QString& folder);
 
 /// The user's own folder for the forecast file, ending in a separator:

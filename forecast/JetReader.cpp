@@ -5,7 +5,6 @@
 #include "core/KeyOrder.h"
 #include "forecast/IsolatedReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -488,24 +487,6 @@ std::vector<MdbCatalogEntry> readCatalog(MdbHandle* mdb, const QString& path, in
 }
 
 } // namespace
-
-QString resolveJetPath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists() || path.isEmpty())
-        return path;
-    const QDir dir = info.dir();
-    if (!dir.exists())
-        return path;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                              QDir::System | QDir::NoDotAndDotDot);
-    // An exact-case match on a case-insensitive system would have existed above; prefer
-    // the first in a stable (sorted) order when several names differ only in case.
-    for (const QString& entry : entries) {
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return path;
-}
 
 namespace {
 

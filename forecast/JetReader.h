@@ -14,11 +14,6 @@
 
 namespace qrx {
 
-/// The file that a path names, found without regard to the case of its file name when
-/// the exact name does not exist (the program names one file `QRX.ntw` in one place and
-/// `qrx.ntw` in another). Returns the path unchanged when nothing matches.
-QString resolveJetPath(const QString& path);
-
 /// Reads a whole Jet file (Jet 3 or Jet 4) into memory through libmdb: every user table
 /// (or only those named in `tables`, in any case) with its columns, real indexes and rows,
 /// values exactly as stored. The file is only read, by default in a reading process
