@@ -126,12 +126,11 @@ void lookAtJetFile(const QString& path, int fd, qint64 size) {
     checkJetHeader(path, size, QByteArrayView(head, n));
 }
 
-/// Opens the file for reading after the checks on its path, and looks at it.
+/// Opens the file for reading after the checks on its path.
 void openChecked(QFile& file) {
     checkFileEntry(file.fileName());
     if (!file.open(QIODevice::ReadOnly))
         fail(file.fileName(), QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-    lookAtJetFile(file.fileName(), file.handle(), file.size());
 }
 
 Value::Kind kindOf(int jetType) {
@@ -579,6 +578,7 @@ JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables) {
     QFile file(path);
     openChecked(file);
+    lookAtJetFile(path, file.handle(), file.size());
     ReadRequest request;
     request.tables = tables;
     if (jetReadMode() == JetReadMode::InProcess) {
@@ -597,7 +597,8 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
 std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_token stop) {
     QFile file(path);
     openChecked(file); // the checks and messages of a path that names no readable file
-    // Looked at again at each attempt of the copy: the file may be another one by then.
+    // Looked at once the file has stopped changing, at each attempt of the copy: a download
+    // still being written is no whole number of pages yet.
     return FileImage::hold(
         path,
         [&path](int fd, const FileVersion& version) { lookAtJetFile(path, fd, version.size); },

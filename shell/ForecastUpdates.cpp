@@ -45,7 +45,14 @@ bool ForecastUpdates::start() {
     } catch (const std::exception&) {
         // The start-up has judged this file already; the date only names it in messages.
     }
-    return m_watcher.watch(appState().forecastFile, session->database()->fileVersion());
+    const Database& database = *session->database();
+    if (m_watcher.watch(appState().forecastFile, database.fileVersion(), database.contentHash()))
+        return true;
+    tell(QStringLiteral("QUORAX can't watch \"%1\" for a new file (%2); it looks at it every "
+                        "%3 seconds instead.")
+             .arg(appState().forecastFile, m_watcher.failure())
+             .arg(ForecastWatcher::kLookEveryMs / 1000));
+    return false;
 }
 
 void ForecastUpdates::take(const ForecastReading& reading) {

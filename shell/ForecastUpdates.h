@@ -36,7 +36,8 @@ public:
                     QObject* parent = nullptr);
 
     /// Starts watching appState().forecastFile, whose session appState() holds. False
-    /// when it can't be watched (the program then keeps its file, as it always did).
+    /// when the system can't tell of changes to it: the status bar then says so, and that
+    /// the file is looked at every few seconds instead.
     bool start();
     const ForecastWatcher& watcher() const { return m_watcher; }
     /// True while a file read whole waits for the program to be idle to be judged.
