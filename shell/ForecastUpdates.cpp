@@ -7,8 +7,10 @@
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
+#include "widgets/PendingEvents.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QWidget>
 #include <cstdio>
@@ -61,7 +63,11 @@ void ForecastUpdates::take(const ForecastReading& reading) {
 }
 
 bool ForecastUpdates::idle() const {
-    return !refreshCycleRunning() && !QApplication::activeModalWidget() &&
+    // A pass through events nested in a command or a closing window's handling, a drag
+    // (its own loop, or a pan or a column moved with a button held): each reads what is
+    // on show now.
+    return !refreshCycleRunning() && !nestedEventPassRunning() &&
+           QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
            !QApplication::activePopupWidget();
 }
 

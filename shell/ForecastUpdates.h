@@ -25,9 +25,11 @@ class Navigator;
 /// changes nothing: the program stays on the last good file and the status bar says what
 /// was wrong with the new one (only at start-up do these end the program).
 ///
-/// The switch waits while a refresh cycle runs, a modal window or a popup menu is open,
-/// so that no view ever reads parts of two files; a newer reading that arrives meanwhile
-/// takes the place of the one waiting.
+/// The switch waits while a refresh cycle runs, a pass through events is nested in a
+/// command or in a closing window's handling (NestedEventPass), a mouse button is held (a
+/// drag, a pan of a chart), or a modal window or a popup menu is open, so that no view ever
+/// reads parts of two files; a newer reading that arrives meanwhile takes the place of the
+/// one waiting.
 class ForecastUpdates : public QObject {
     Q_OBJECT
 public:
