@@ -2,6 +2,7 @@
 
 #include "core/JetNames.h"
 #include "core/KeyOrder.h"
+#include "forecast/AnyCasePath.h"
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
@@ -50,6 +51,7 @@ struct Database::Impl {
     std::vector<JetSnapshot::Table> unread; ///< tables described, their rows not read yet
     std::shared_ptr<const FileImage> image; ///< the file's bytes while a table is unread
     FileVersion version; ///< of the file whose bytes were read, when they were held
+    std::optional<std::size_t> contentHash;             ///< of those bytes, when they were held
     std::vector<std::pair<ColumnName, Value>> greatest; ///< found as the file was opened
     std::unique_ptr<SqliteStore> sql; ///< reads the store in place; made for the first query
     std::vector<std::pair<const StoredTable*, std::shared_ptr<const TableRows>>> tableRows;
@@ -273,18 +275,19 @@ private:
 
 std::shared_ptr<Database> Database::open(const QString& path) {
     auto impl = std::make_unique<Impl>();
-    impl->path = resolveJetPath(path);
+    impl->path = pathInAnyCase(path).value_or(path);
     OpeningSink sink(*impl);
     readJetFile(impl->path, sink); // each table goes into the store as it arrives
     impl->store = sink.take();
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 
-std::shared_ptr<Database> Database::openWhole(const QString& path) {
+std::shared_ptr<Database> Database::openWhole(const QString& path, std::stop_token stop) {
     auto impl = std::make_unique<Impl>();
-    impl->path = resolveJetPath(path);
-    const std::shared_ptr<const FileImage> image = holdJetFile(impl->path);
+    impl->path = pathInAnyCase(path).value_or(path);
+    const std::shared_ptr<const FileImage> image = holdJetFile(impl->path, std::move(stop));
     impl->version = image->version();
+    impl->contentHash = image->contentHash();
     OpeningSink sink(*impl);
     readJetImage(*image, ReadRequest{}, sink);
     impl->store = sink.take();
@@ -313,10 +316,11 @@ Database::startOpeningPartly(const QString& path, const QStringList& tables,
     opening->m_impl = std::make_unique<Impl>();
     Impl& impl = *opening->m_impl;
     try {
-        impl.path = resolveJetPath(path);
+        impl.path = pathInAnyCase(path).value_or(path);
         opening->m_path = impl.path;
         impl.image = holdJetFile(impl.path);
         impl.version = impl.image->version();
+        impl.contentHash = impl.image->contentHash();
         ReadRequest request;
         request.tables = tables;
         request.describeOthers = true;
@@ -350,6 +354,10 @@ QString Database::path() const {
 
 FileVersion Database::fileVersion() const {
     return m_impl->version;
+}
+
+std::optional<std::size_t> Database::contentHash() const {
+    return m_impl->contentHash;
 }
 
 QStringList Database::tableNames() const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace qrx {
@@ -44,8 +45,9 @@ public:
     static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
                                                 const std::optional<ColumnName>& greatestOf);
     /// Opens the file reading every table, from one copy of its bytes (FileImage) that no
-    /// later change of the file touches. Throws as open() does.
-    static std::shared_ptr<Database> openWhole(const QString& path);
+    /// later change of the file touches. Throws as open() does, and once `stop` is
+    /// requested.
+    static std::shared_ptr<Database> openWhole(const QString& path, std::stop_token stop = {});
     /// openPartly started ahead of need: the file's bytes are taken now and the reading
     /// process starts; DatabaseOpening::finish gives the database, or throws what
     /// openPartly would have. Never throws itself.
@@ -68,6 +70,8 @@ public:
     /// The version of the file whose bytes were read (size -1 where they were not held:
     /// open(), openStream()).
     FileVersion fileVersion() const;
+    /// FileImage::contentHash of the bytes read, where they were held.
+    std::optional<std::size_t> contentHash() const;
     QStringList tableNames() const;                      ///< user tables, as named in the file
     QStringList columnNames(const QString& table) const; ///< throws when the table is absent
     std::vector<IndexInfo> indexes(const QString& table) const;

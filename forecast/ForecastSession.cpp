@@ -1,25 +1,15 @@
 #include "forecast/ForecastSession.h"
 
+#include "forecast/AnyCasePath.h"
 #include "forecast/ForecastChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace qrx {
 
 std::optional<QString> forecastFileIn(const QString& folder) {
-    const QString name = QString::fromLatin1(kForecastFileName);
-    if (QFileInfo::exists(folder + name))
-        return folder + name;
-    // Name filters match without regard to case unless told otherwise; the sort makes the
-    // choice the same on every run when several names differ in case only.
-    QStringList matches =
-        QDir(folder).entryList({name}, QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
-    if (matches.isEmpty())
-        return std::nullopt;
-    std::sort(matches.begin(), matches.end());
-    return folder + matches.first();
+    return pathInAnyCase(folder + QString::fromLatin1(kForecastFileName));
 }
 
 QString userForecastFolder() {
@@ -78,8 +68,9 @@ std::shared_ptr<ForecastSession> ForecastSession::open(std::shared_ptr<Database>
     return session;
 }
 
-std::shared_ptr<ForecastSession> ForecastSession::openWhole(const QString& path) {
-    return open(Database::openWhole(path));
+std::shared_ptr<ForecastSession> ForecastSession::openWhole(const QString& path,
+                                                            std::stop_token stop) {
+    return open(Database::openWhole(path, std::move(stop)));
 }
 
 void ForecastSession::readAll() const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace qrx {
 
@@ -12,9 +13,8 @@ namespace qrx {
 /// folder.
 inline constexpr const char* kForecastFileName = "QRX.ntw";
 
-/// The forecast file in a folder (which ends in a separator): exactly `QRX.ntw` when it
-/// exists, else the first, in sorted order, of the names that differ from it in case only
-/// (`qrx.ntw` means the same file); nothing when there is none.
+/// The forecast file in a folder (which ends in a separator): `QRX.ntw` found as
+/// pathInAnyCase finds it (the exact name first); nothing when there is none.
 std::optional<QString> forecastFileIn(const QString& folder);
 
 /// The user's own folder for the forecast file, ending in a separator:
@@ -58,8 +58,10 @@ public:
     /// target of the snapshot stream), checked and set up as open() does. Throws as open().
     static std::shared_ptr<ForecastSession> open(std::shared_ptr<Database> database);
     /// The file read whole at once, from one copy of its bytes, by one reading process:
-    /// for a file that replaces the one in use while the program runs. Throws as open().
-    static std::shared_ptr<ForecastSession> openWhole(const QString& path);
+    /// for a file that replaces the one in use while the program runs. Throws as open(),
+    /// and once `stop` is requested.
+    static std::shared_ptr<ForecastSession> openWhole(const QString& path,
+                                                      std::stop_token stop = {});
 
     std::shared_ptr<Database> database() const { return m_database; }
     /// Reads the statistics and advice now; throws DbError naming the file when it can't.

@@ -1,17 +1,13 @@
 #include "forecast/ForecastWatcher.h"
 
 #include "core/DbError.h"
+#include "forecast/AnyCasePath.h"
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/inotify.h>
-#include <unistd.h>
+#include <utility>
 
 namespace qrx {
 
@@ -20,17 +16,19 @@ namespace {
 /// How long the notices of one replacement (a copy's close, a rename, a change of its
 /// times after it) are gathered before the file is looked at.
 constexpr int kSettleMs = 50;
+/// Symbolic links followed from the file to its target, at most (the kernel's own limit
+/// on a path is 40; a chain of more than a few is no download's).
+constexpr int kLinksFollowed = 8;
 
-/// What in the folder may replace or remove the file: written and closed, renamed in or
-/// out, deleted; and the folder itself going.
-constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+bool isForecastFileName(const QString& name) {
+    return name.compare(QLatin1String(kForecastFileName), Qt::CaseInsensitive) == 0;
+}
 
-ForecastReading readWhole(const QString& path) {
+ForecastReading readWhole(const QString& path, std::stop_token stop) {
     ForecastReading reading;
     reading.path = path;
     try {
-        auto session = ForecastSession::openWhole(path);
+        auto session = ForecastSession::openWhole(path, std::move(stop));
         reading.versionNumber = session->readVersionNumber();
         reading.newestDate = newestForecastDate(*session->database());
         reading.session = std::move(session);
@@ -48,90 +46,91 @@ ForecastWatcher::ForecastWatcher(QObject* parent) : QObject(parent) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &ForecastWatcher::settled);
+    m_look.setInterval(kLookEveryMs);
+    connect(&m_look, &QTimer::timeout, this, &ForecastWatcher::lookAgain);
+    connect(&m_names, &FileNameWatch::changed, this, &ForecastWatcher::noticed);
 }
 
 ForecastWatcher::~ForecastWatcher() {
-    if (m_reading.valid())
-        m_reading.wait();
-    if (m_inotify >= 0)
-        ::close(m_inotify);
+    // Here, while this object can still take what the reading posts to it.
+    if (m_reading.joinable()) {
+        m_reading.request_stop();
+        m_reading.join();
+    }
 }
 
-bool ForecastWatcher::watch(const QString& path, const FileVersion& inUse) {
+bool ForecastWatcher::watch(const QString& path, const FileVersion& inUse,
+                            std::optional<std::size_t> inUseHash) {
     m_path = path;
-    m_folder = QFileInfo(path).absolutePath();
     m_seen = inUse;
-    if (m_inotify < 0) {
-        m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_inotify < 0) {
-            std::fprintf(stderr, "quorax: no watch on %s: %s\n", qPrintable(m_folder),
-                         std::strerror(errno));
-            return false;
-        }
-        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &ForecastWatcher::takeNotices);
-    }
-    if (::inotify_add_watch(m_inotify, QFile::encodeName(m_folder).constData(), kFolderEvents) <
-        0) {
-        std::fprintf(stderr, "quorax: no watch on %s: %s\n", qPrintable(m_folder),
-                     std::strerror(errno));
-        return false;
-    }
+    m_toldHash = inUseHash;
+    const bool watched = m_names.watch(namesToWatch(path));
+    if (!watched)
+        std::fprintf(stderr, "quorax: no watch on %s: %s\n", qPrintable(path),
+                     qPrintable(m_names.failure()));
+    m_look.start();
     // Replaced between its reading and now: read the newer one.
-    if (fileVersionAt(path) != inUse)
+    if (fileToRead() != path || fileVersionAt(path) != inUse)
         m_settle.start();
-    return true;
+    return watched;
 }
 
-void ForecastWatcher::takeNotices() {
-    alignas(inotify_event) char buffer[16384];
-    const QString name = QFileInfo(m_path).fileName();
-    bool concernsFile = false;
-    for (;;) {
-        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
-        if (n <= 0)
+std::vector<WatchedName> ForecastWatcher::namesToWatch(const QString& path) {
+    const QFileInfo file(path);
+    std::vector<WatchedName> names{
+        {file.absolutePath(), file.fileName(), isForecastFileName(file.fileName())}};
+    // A download written over a link's target changes nothing in the link's folder.
+    QString hop = file.absoluteFilePath();
+    for (int links = 0; links < kLinksFollowed; ++links) {
+        const QFileInfo link(hop);
+        if (!link.isSymLink())
             break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)) {
-                concernsFile = true;
-                continue;
-            }
-            const QString entry = event->len ? QFile::decodeName(event->name) : QString();
-            if (entry.compare(name, Qt::CaseInsensitive) == 0)
-                concernsFile = true;
-        }
+        hop = link.symLinkTarget();
+        const QFileInfo target(hop);
+        names.push_back({target.absolutePath(), target.fileName(), false});
     }
-    if (!concernsFile)
-        return;
-    if (m_reading.valid())
-        m_noticeWhileReading = true;
-    else
-        m_settle.start(); // again from the start: the last notice counts
+    return names;
 }
 
 QString ForecastWatcher::fileToRead() const {
-    if (QFileInfo::exists(m_path))
+    const QFileInfo file(m_path);
+    if (!isForecastFileName(file.fileName()))
         return m_path;
-    const QString name = QFileInfo(m_path).fileName();
-    if (name.compare(QLatin1String(kForecastFileName), Qt::CaseInsensitive) == 0)
-        if (const auto other = forecastFileIn(m_folder + QLatin1Char('/')))
-            return *other;
-    return m_path;
+    return pathInAnyCase(file.absolutePath() + QLatin1Char('/') + QLatin1String(kForecastFileName))
+        .value_or(m_path);
+}
+
+void ForecastWatcher::noticed() {
+    if (m_reading.joinable()) {
+        // What is being read may be replaced already: the newer file is read after it.
+        m_noticeWhileReading = true;
+        m_reading.request_stop();
+        return;
+    }
+    m_settle.start(); // again from the start: the last notice counts
+}
+
+void ForecastWatcher::lookAgain() {
+    m_names.check();
+    if (m_reading.joinable() || m_settle.isActive())
+        return;
+    const QString path = fileToRead();
+    if (path != m_path || fileVersionAt(path) != m_seen)
+        settled();
 }
 
 void ForecastWatcher::settled() {
-    if (m_reading.valid()) {
+    if (m_reading.joinable()) {
         m_noticeWhileReading = true;
         return;
     }
     const QString path = fileToRead();
     const FileVersion version = fileVersionAt(path);
-    if (version == m_seen)
+    if (path == m_path && version == m_seen)
         return;
-    m_seen = version;
     if (version.size < 0) {
+        m_seen = version;
+        m_toldHash.reset();
         ForecastReading gone;
         gone.path = path;
         gone.vanished = true;
@@ -139,30 +138,49 @@ void ForecastWatcher::settled() {
         emit forecastRead(gone);
         return;
     }
-    startReading(path);
+    startReading(path, version);
 }
 
-void ForecastWatcher::startReading(const QString& path) {
+void ForecastWatcher::startReading(const QString& path, const FileVersion& version) {
     m_noticeWhileReading = false;
-    m_reading = std::async(std::launch::async, [this, path] {
-        ForecastReading reading = readWhole(path);
+    m_reading = std::jthread([this, path, version](std::stop_token stop) {
+        ForecastReading reading = readWhole(path, std::move(stop));
         if (reading.session && m_prepare)
             m_prepare(reading);
         QMetaObject::invokeMethod(
-            this, [this, reading = std::move(reading)] { finishReading(reading); },
+            this,
+            [this, reading = std::move(reading), version] { finishReading(reading, version); },
             Qt::QueuedConnection);
     });
 }
 
-void ForecastWatcher::finishReading(const ForecastReading& reading) {
-    m_reading.wait();
+void ForecastWatcher::finishReading(const ForecastReading& reading, const FileVersion& lookedAt) {
+    const bool stopped = m_reading.get_stop_token().stop_requested();
+    m_reading.join();
     m_reading = {};
-    m_path = reading.path;
-    // The version read may be newer than the one seen before the reading: the copy waits
-    // for the file to stop changing.
-    if (reading.session)
-        m_seen = reading.session->database()->fileVersion();
-    emit forecastRead(reading);
+    if (stopped) {
+        // Superseded: what it read, or failed to, says nothing of the file there now.
+        m_settle.start();
+        return;
+    }
+    const QString previousPath = std::exchange(m_path, reading.path);
+    if (reading.session) {
+        // The version read may be newer than the one seen before the reading: the copy
+        // waits for the file to stop changing.
+        const Database& database = *reading.session->database();
+        m_seen = database.fileVersion();
+        const std::optional<std::size_t> hash = database.contentHash();
+        const bool sameBytes = hash && hash == m_toldHash && reading.path == previousPath;
+        m_toldHash = hash;
+        if (!sameBytes)
+            emit forecastRead(reading);
+    } else {
+        m_seen = lookedAt;
+        m_toldHash.reset();
+        emit forecastRead(reading);
+    }
+    // The file may be another one now, or a link to another target.
+    m_names.watch(namesToWatch(m_path));
     if (m_noticeWhileReading)
         m_settle.start();
 }

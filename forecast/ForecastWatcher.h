@@ -2,17 +2,18 @@
 
 #include "core/Value.h"
 #include "forecast/FileImage.h"
+#include "forecast/FileNameWatch.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-
-class QSocketNotifier;
+#include <thread>
+#include <vector>
 
 namespace qrx {
 
@@ -33,27 +34,46 @@ struct ForecastReading {
 /// Watches the forecast file in use for a replacement, and reads the replacement whole in
 /// the background once it has been written.
 ///
-/// The kernel tells of each file closed after writing, renamed into or out of the file's
-/// folder, or deleted there (inotify on the folder, so that a file renamed into place is
-/// seen as well as one written in place); nothing is locked or leased, so no writer waits.
-/// A short delay lets a burst of such notices settle, and the reading itself copies the
-/// bytes only once they have stopped changing (FileImage). The file is then read by the
-/// sandboxed reading process in a thread of its own, and forecastRead is emitted on the
-/// thread of this object. A notice while a reading runs brings one more reading after it.
-/// A file whose version (FileVersion) is the one read last is not read again.
+/// The kernel tells of what is done to the file's name in its folder (FileNameWatch: a
+/// file written in place, renamed into place, made, deleted, its times set), and of the
+/// same in the folder of a symbolic link's target where the file is a link; the watch
+/// follows the folder when it is removed, made again or moved. Beside that, the file's
+/// version is looked at every few seconds (kLookEveryMs), for what the kernel does not tell
+/// (a file written on another computer of a network or FUSE file system, a watch that could
+/// not be set up, a folder above moved). Nothing is locked or leased, so no writer waits.
+/// A short delay lets a burst of notices settle, and the reading itself copies the bytes
+/// only once they have stopped changing (FileImage). Where the file is `QRX.ntw` in any
+/// case, the file read is the one the start-up would take now (pathInAnyCase: the exact
+/// name first). The file is read by the sandboxed reading process in a thread of its own,
+/// and forecastRead is emitted on the thread of this object. A notice while a reading runs
+/// stops that reading, and the file is read again after it. A file whose version
+/// (FileVersion) is the one read last is not read again, and one read with the same bytes
+/// as the last one told of (a new change time alone: its permissions set, renamed away and
+/// back) is not told of.
 class ForecastWatcher : public QObject {
     Q_OBJECT
 public:
+    /// How often the file's version is looked at beside the kernel's notices.
+    static constexpr int kLookEveryMs = 2000;
+
     explicit ForecastWatcher(QObject* parent = nullptr);
-    /// Waits for a reading under way.
+    /// Asks a reading under way to stop and waits for it to end, which its copy does at
+    /// once, wherever it waits (FileImage::hold).
     ~ForecastWatcher() override;
 
-    /// Watches `path`, whose bytes in use are those of `inUse`; a file there of another
-    /// version already is read at once. False, with the reason on standard error, when
-    /// the folder can't be watched.
-    bool watch(const QString& path, const FileVersion& inUse);
+    /// Watches `path`, whose bytes in use are those of `inUse` (with their content hash,
+    /// when known); a file there of another version already is read at once. False, with
+    /// the reason on standard error and in failure(), when the kernel can't tell of changes
+    /// to it: the file is then looked at every few seconds only.
+    bool watch(const QString& path, const FileVersion& inUse,
+               std::optional<std::size_t> inUseHash = {});
+    /// Why the kernel can't tell of changes to the file; empty when it can.
+    QString failure() const { return m_names.failure(); }
     QString path() const { return m_path; }
-    bool readingUnderWay() const { return m_reading.valid(); }
+    bool readingUnderWay() const { return m_reading.joinable(); }
+    /// The look that runs every kLookEveryMs: the watch checked, the file's version
+    /// compared with the one read last.
+    void lookAgain();
     /// Work on a file read whole, run in the reading's thread before forecastRead is
     /// emitted, while no other thread can use its session (the figures worked out once
     /// per file).
@@ -65,23 +85,25 @@ signals:
     void forecastRead(const qrx::ForecastReading& reading);
 
 private:
-    void takeNotices();
+    void noticed();
     void settled();
-    void startReading(const QString& path);
-    void finishReading(const ForecastReading& reading);
-    /// The file of the folder to read: the one watched, or when it is gone and it was
-    /// `QRX.ntw`, another that differs from it in case only.
+    void startReading(const QString& path, const FileVersion& version);
+    void finishReading(const ForecastReading& reading, const FileVersion& lookedAt);
+    /// The file to read: the one watched; where that is `QRX.ntw` in any case, the one
+    /// pathInAnyCase finds in its folder now, when there is one.
     QString fileToRead() const;
+    /// The file's name in its folder, and each symbolic link's target on the way.
+    static std::vector<WatchedName> namesToWatch(const QString& path);
 
     QString m_path;
-    QString m_folder;
-    FileVersion m_seen; ///< the version read (or found gone) last
-    int m_inotify = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    FileVersion m_seen;                    ///< the version read (or found gone) last
+    std::optional<std::size_t> m_toldHash; ///< of the bytes of the last file told of
+    FileNameWatch m_names;
     QTimer m_settle;
-    std::future<void> m_reading;
+    QTimer m_look;
     bool m_noticeWhileReading = false;
     std::function<void(const ForecastReading&)> m_prepare;
+    std::jthread m_reading; ///< last: ends before anything it reports to
 };
 
 } // namespace qrx

@@ -5,14 +5,16 @@
 #include "core/KeyOrder.h"
 #include "forecast/IsolatedReader.h"
 
-#include <QDir>
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 // mdbtools 1.0.0 includes glib inside its extern "C" block, which breaks C++ templates in
@@ -30,6 +32,8 @@ constexpr int RowOffsetMask = 0x1fff; // low bits of a row-offset entry: the off
 constexpr int RowDeletedFlag = 0x4000;
 constexpr int RowLookupFlag = 0x8000;
 constexpr int PageDataType = 0x01;
+constexpr int JetVersionOffset = 0x14; // the byte after the header's text: 0 for Jet 3
+constexpr int JetHeadSize = JetVersionOffset + 1;
 
 struct MdbClose {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
@@ -70,31 +74,56 @@ void checkFileEntry(const QString& path) {
         fail(path, QStringLiteral("is not a regular file."));
 }
 
-/// The checks that libmdb does not make itself (it accepts a zero-filled file); gives the
-/// page size.
-int checkJetBytes(const QString& path, const QByteArray& bytes) {
-    if (bytes.isEmpty())
+/// The checks that libmdb does not make itself (it accepts a zero-filled file), on a file's
+/// size and its first bytes (`head`, at least JetHeadSize of them when the file has as
+/// many), whether they are read from the file itself or from a copy; gives the page size.
+int checkJetHeader(const QString& path, qint64 size, QByteArrayView head) {
+    if (size == 0)
         fail(path, QStringLiteral("is empty, not a Jet database."));
-    if (bytes.size() < Jet3PageSize)
+    if (size < Jet3PageSize)
         fail(path, QStringLiteral("is not a Jet database: it is shorter than one %1-byte page.")
                        .arg(Jet3PageSize));
 
     static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
-    const bool jetHeader = std::memcmp(bytes.constData(), magic, 4) == 0 &&
-                           (std::memcmp(bytes.constData() + 4, "Standard Jet DB", 16) == 0 ||
-                            std::memcmp(bytes.constData() + 4, "Standard ACE DB", 16) == 0);
+    const bool jetHeader = head.size() >= JetHeadSize && std::memcmp(head.data(), magic, 4) == 0 &&
+                           (std::memcmp(head.data() + 4, "Standard Jet DB", 16) == 0 ||
+                            std::memcmp(head.data() + 4, "Standard ACE DB", 16) == 0);
     if (!jetHeader)
         fail(path, QStringLiteral(
                        "is not a Jet database: its header does not read \"Standard Jet DB\"."));
 
-    const unsigned char version = static_cast<unsigned char>(bytes.at(0x14));
+    const unsigned char version = static_cast<unsigned char>(head.at(JetVersionOffset));
     const int pageSize = version == MDB_VER_JET3 ? Jet3PageSize : Jet4PageSize;
-    if (bytes.size() % pageSize != 0)
+    if (size % pageSize != 0)
         fail(path, QStringLiteral("is truncated: its size of %1 bytes is not a whole number of "
                                   "%2-byte pages.")
-                       .arg(bytes.size())
+                       .arg(size)
                        .arg(pageSize));
     return pageSize;
+}
+
+int checkJetBytes(const QString& path, const QByteArray& bytes) {
+    return checkJetHeader(path, bytes.size(), bytes);
+}
+
+/// The look at the file itself before any of it is read or copied: its size against the
+/// limit, then its header, read by position from `fd`.
+void lookAtJetFile(const QString& path, int fd, qint64 size) {
+    if (size > kLargestJetFileBytes)
+        fail(path, QStringLiteral("is too large for a forecast file: %1 bytes (%2 MiB), more than "
+                                  "the limit of %3 MiB.")
+                       .arg(size)
+                       .arg(size >> 20)
+                       .arg(kLargestJetFileBytes >> 20));
+    char head[JetHeadSize] = {};
+    ssize_t n = -1;
+    do
+        n = ::pread(fd, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        fail(path, QStringLiteral("cannot be read: %1.")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    checkJetHeader(path, size, QByteArrayView(head, n));
 }
 
 /// Opens the file for reading after the checks on its path.
@@ -489,24 +518,6 @@ std::vector<MdbCatalogEntry> readCatalog(MdbHandle* mdb, const QString& path, in
 
 } // namespace
 
-QString resolveJetPath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists() || path.isEmpty())
-        return path;
-    const QDir dir = info.dir();
-    if (!dir.exists())
-        return path;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                              QDir::System | QDir::NoDotAndDotDot);
-    // An exact-case match on a case-insensitive system would have existed above; prefer
-    // the first in a stable (sorted) order when several names differ only in case.
-    for (const QString& entry : entries) {
-        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return path;
-}
-
 namespace {
 
 /// Everything that goes through libmdb: from the checked bytes in memory to plain values,
@@ -567,6 +578,7 @@ JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables) {
     QFile file(path);
     openChecked(file);
+    lookAtJetFile(path, file.handle(), file.size());
     ReadRequest request;
     request.tables = tables;
     if (jetReadMode() == JetReadMode::InProcess) {
@@ -582,10 +594,15 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
                         sink);
 }
 
-std::shared_ptr<const FileImage> holdJetFile(const QString& path) {
+std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_token stop) {
     QFile file(path);
     openChecked(file); // the checks and messages of a path that names no readable file
-    return FileImage::hold(path);
+    // Looked at once the file has stopped changing, at each attempt of the copy: a download
+    // still being written is no whole number of pages yet.
+    return FileImage::hold(
+        path,
+        [&path](int fd, const FileVersion& version) { lookAtJetFile(path, fd, version.size); },
+        std::move(stop));
 }
 
 void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink) {

@@ -11,27 +11,34 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace qrx {
-
-/// The file that a path names, found without regard to the case of its file name when
-/// the exact name does not exist (the program names one file `QRX.ntw` in one place and
-/// `qrx.ntw` in another). Returns the path unchanged when nothing matches.
-QString resolveJetPath(const QString& path);
 
 /// Reads a whole Jet file (Jet 3 or Jet 4) into memory through libmdb: every user table
 /// (or only those named in `tables`, in any case) with its columns, real indexes and rows,
 /// values exactly as stored. The file is only read, by default in a reading process
 /// (IsolatedReader.h). Throws DbError naming the file (and the table, where one is
-/// involved) when the file is missing, a folder, unreadable, not a Jet database,
-/// truncated or damaged.
+/// involved) when the file is missing, a folder, unreadable, larger than
+/// kLargestJetFileBytes, not a Jet database, truncated or damaged.
 JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables = {});
 /// As readJetSnapshot, handing the tables and rows to `sink` as they are read.
 void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables = {});
 
+/// The largest file taken for a forecast file: 256 MiB. A forecast file of 24 instruments
+/// is a few MB (the large demo file, ten years, 8.6 MB), so this leaves room for decades of
+/// history with far more columns; and what is made of a file is a multiple of its size
+/// (its copy, the reading's store, SnapshotStream.h, and for a moment the file it replaces),
+/// which at this size stays within the memory of an ordinary desktop computer. A larger
+/// file is refused before any of it is copied or read.
+inline constexpr qint64 kLargestJetFileBytes = qint64(256) << 20;
+
 /// The bytes of a Jet file as they are now, held so that later reads of it see them
-/// whatever happens to the file. Throws DbError as readJetFile does for the path.
-std::shared_ptr<const FileImage> holdJetFile(const QString& path);
+/// whatever happens to the file. The file itself is looked at before anything is copied:
+/// its size (at most kLargestJetFileBytes) and its Jet header. Throws DbError as
+/// readJetFile does for the path, naming the size and the limit of a file too large; and
+/// once `stop` is requested (FileImage::hold).
+std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_token stop = {});
 /// Reads from the held bytes what the request asks, where readJetFile would read.
 void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink);
 

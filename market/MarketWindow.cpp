@@ -83,6 +83,7 @@ void dragControl(QWidget* control) {
         auto* drag = new QDrag(target);
         drag->setMimeData(new QMimeData);
         drag->setPixmap(target->grab());
+        const NestedEventPass pass; // the drag's own loop, in which nothing else may switch
         drag->exec(Qt::MoveAction);
     });
 }

@@ -10,8 +10,10 @@
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
+#include "widgets/PendingEvents.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QWidget>
 #include <cstdio>
@@ -56,7 +58,14 @@ bool ForecastUpdates::start() {
     } catch (const std::exception&) {
         // The start-up has judged this file already; the date only names it in messages.
     }
-    return m_watcher.watch(appState().forecastFile, session->database()->fileVersion());
+    const Database& database = *session->database();
+    if (m_watcher.watch(appState().forecastFile, database.fileVersion(), database.contentHash()))
+        return true;
+    tell(QStringLiteral("QUORAX can't watch \"%1\" for a new file (%2); it looks at it every "
+                        "%3 seconds instead.")
+             .arg(appState().forecastFile, m_watcher.failure())
+             .arg(ForecastWatcher::kLookEveryMs / 1000));
+    return false;
 }
 
 void ForecastUpdates::take(const ForecastReading& reading) {
@@ -65,7 +74,11 @@ void ForecastUpdates::take(const ForecastReading& reading) {
 }
 
 bool ForecastUpdates::idle() const {
-    return !refreshCycleRunning() && !QApplication::activeModalWidget() &&
+    // A pass through events nested in a command or a closing window's handling, a drag
+    // (its own loop, or a pan or a column moved with a button held): each reads what is
+    // on show now.
+    return !refreshCycleRunning() && !nestedEventPassRunning() &&
+           QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
            !QApplication::activePopupWidget();
 }
 

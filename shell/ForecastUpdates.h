@@ -28,9 +28,11 @@ class Navigator;
 /// was wrong with the new one and forecastRefused is emitted (only at start-up do these
 /// end the program).
 ///
-/// The switch waits while a refresh cycle runs, a modal window or a popup menu is open,
-/// so that no view ever reads parts of two files; a newer reading that arrives meanwhile
-/// takes the place of the one waiting.
+/// The switch waits while a refresh cycle runs, a pass through events is nested in a
+/// command or in a closing window's handling (NestedEventPass), a mouse button is held (a
+/// drag, a pan of a chart), or a modal window or a popup menu is open, so that no view ever
+/// reads parts of two files; a newer reading that arrives meanwhile takes the place of the
+/// one waiting.
 class ForecastUpdates : public QObject {
     Q_OBJECT
 public:
@@ -39,15 +41,16 @@ public:
                     QObject* parent = nullptr);
 
     /// Starts watching appState().forecastFile, whose session appState() holds. False
-    /// when it can't be watched (the program then keeps its file, as it always did).
+    /// when the system can't tell of changes to it: the status bar then says so, and that
+    /// the file is looked at every few seconds instead.
     bool start();
     const ForecastWatcher& watcher() const { return m_watcher; }
     /// True while a file read whole waits for the program to be idle to be judged.
     bool switchWaiting() const { return m_waiting.has_value(); }
 
     // The outcome of each new file, for whoever watches the program from outside its views
-    // (the tests and benchmarks wait on them); a view learns of a new file as a
-    // ForecastFollower, never from these.
+    // (ForecastNews tells the user what changed; the tests and benchmarks wait on them); a
+    // view learns of a new file as a ForecastFollower, never from these.
 signals:
     /// Every view now shows `file`, whose newest forecast is of `newestDate`:
     /// appState().session and appState().forecastFile are its.

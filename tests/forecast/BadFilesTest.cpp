@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qrx;
@@ -82,6 +84,38 @@ TEST(BadFilesTest, EachFaultHasItsOwnMessage) {
     expectErrorNaming(dir.filePath("missing.mdb"), "does not exist");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mdb"));
     expectErrorNaming(dir.filePath("folder.mdb"), "is a folder");
+}
+
+// A sparse file of 2 GiB with a sound header is refused by its size alone, naming the size
+// and the limit, before anything of it is read or copied: a copy would meet the limit on
+// the size of files written here and fail otherwise.
+TEST(BadFilesTest, AFileLargerThanTheLimitIsRefusedBeforeItIsCopied) {
+    TempDir dir;
+    const QString path = dir.filePath("huge.mdb");
+    writeBytes(path, realBytes().left(PageSize));
+    ASSERT_TRUE(QFile::resize(path, qint64(2) << 30));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const struct rlimit small = {64 << 20, saved.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString wholeError;
+    try {
+        Database::openWhole(path);
+    } catch (const DbError& e) {
+        wholeError = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    for (const QString& message : {wholeError, openError(path)}) {
+        EXPECT_TRUE(message.contains(QStringLiteral("is too large for a forecast file: "
+                                                    "2147483648 bytes (2048 MiB), more than the "
+                                                    "limit of 256 MiB")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    }
 }
 
 TEST(BadFilesTest, UnreadableFile) {

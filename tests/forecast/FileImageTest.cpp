@@ -7,11 +7,14 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qrx;
@@ -91,14 +94,24 @@ TEST_F(FileImageTest, AVersionTellsAnotherFileOrAWriteFromTheSame) {
     EXPECT_EQ(before.size, m_old.size());
     EXPECT_EQ(fileVersionAt(m_path), before);
 
-    ASSERT_TRUE(QFile::setPermissions(m_path, QFile::ReadOwner));
-    EXPECT_EQ(fileVersionAt(m_path), before) << "permissions are no new version";
-
     const struct timespec later[2] = {{0, UTIME_OMIT}, {12345, 6789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), later, 0), 0);
     const FileVersion touched = fileVersionAt(m_path);
     EXPECT_NE(touched, before);
     EXPECT_EQ(touched.modifiedNs, 12345LL * 1000000000 + 6789);
+
+    // Rewritten with the same size and its time set back, as cp -p or touch -r leave it:
+    // only the change time, which no program sets, tells.
+    ::usleep(10000); // beyond the change time's granularity on any file system here
+    ASSERT_EQ(waitFor(startShell(
+                  QStringLiteral("printf 'THE BYTES HELD' > %1; touch -d @12345.000006789 %1")
+                      .arg(quotedPath(m_path)))),
+              0);
+    const FileVersion rewritten = fileVersionAt(m_path);
+    EXPECT_EQ(rewritten.size, touched.size);
+    EXPECT_EQ(rewritten.modifiedNs, touched.modifiedNs);
+    EXPECT_GT(rewritten.changedNs, touched.changedNs);
+    EXPECT_NE(rewritten, touched);
 
     ASSERT_TRUE(QFile::remove(m_path));
     ASSERT_TRUE(QFile::rename(m_newer, m_path));
@@ -130,6 +143,66 @@ TEST_F(FileImageTest, AFileDatedAfterTheClockIsCopiedAsItIs) {
     const auto image = FileImage::hold(m_path);
     EXPECT_EQ(image->bytes(), m_old);
     EXPECT_EQ(image->version(), fileVersionAt(m_path));
+}
+
+// The hash tells a file rewritten with the same bytes from one with other bytes of the
+// same size.
+TEST_F(FileImageTest, TheSameBytesGiveTheSameHash) {
+    const auto first = FileImage::hold(m_path);
+    ASSERT_TRUE(overwriteFile(m_path, m_old));
+    ::usleep(150000); // past the quiet time
+    const auto again = FileImage::hold(m_path);
+    EXPECT_NE(again->version(), first->version());
+    EXPECT_EQ(again->contentHash(), first->contentHash());
+    ASSERT_TRUE(overwriteFile(m_path, "THE BYTES HELD"));
+    ::usleep(150000);
+    EXPECT_NE(FileImage::hold(m_path)->contentHash(), first->contentHash());
+}
+
+// The look comes before any byte is copied, at each attempt, on the file as it is then;
+// what it throws is the copy's error.
+TEST_F(FileImageTest, TheLookAtTheFileComesFirstAndMayRefuseIt) {
+    int looks = 0;
+    FileVersion seen;
+    const auto image = FileImage::hold(m_path, [&](int fd, const FileVersion& version) {
+        ++looks;
+        seen = version;
+        char first = 0;
+        EXPECT_EQ(::pread(fd, &first, 1, 0), 1);
+        EXPECT_EQ(first, 't');
+    });
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(seen, image->version());
+    try {
+        FileImage::hold(m_path, [](int, const FileVersion&) { throw DbError("refused"); });
+        FAIL() << "no error";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("refused"));
+    }
+}
+
+// A file that another program keeps writing is waited for up to half a minute; a stop
+// requested meanwhile ends the wait at once.
+TEST_F(FileImageTest, AStopEndsTheWaitForAFileThatKeepsChanging) {
+    const pid_t writer = startShell(
+        QStringLiteral("while :; do printf x >> %1; sleep 0.02; done").arg(quotedPath(m_path)));
+    std::stop_source stop;
+    std::thread stopper([&] {
+        ::usleep(200000);
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        FileImage::hold(m_path, {}, stop.get_token());
+        ADD_FAILURE() << "a copy of a file that kept changing";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(m_path)) << error.message().toStdString();
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    ::kill(writer, SIGTERM);
+    waitFor(writer);
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "the longest wait is 30 s";
 }
 
 TEST_F(FileImageTest, AFileThatCanNotBeReadIsAnErrorNamingIt) {

@@ -1,6 +1,7 @@
 // Where the forecast file of a run is found: the program's folder first, then the file
 // named on the command line, then the user's data folder.
 
+#include "forecast/AnyCasePath.h"
 #include "forecast/ForecastSession.h"
 #include "support/TempDir.h"
 
@@ -62,4 +63,44 @@ TEST(ForecastPlacesTest, TheUsersFolderFollowsXdgDataHome) {
     EXPECT_EQ(userForecastFolder(), QDir::homePath() + QStringLiteral("/.local/share/quorax/"));
     if (!saved.isNull())
         qputenv("XDG_DATA_HOME", saved);
+}
+
+// One lookup wherever the file is looked for: the exact name first, else one fixed order
+// of the names that differ in case only; folders are no candidates, and a name is compared
+// as written, never as a pattern.
+TEST(ForecastPlacesTest, AnyCaseLookupPrefersTheExactNameThenCodePointOrder) {
+    const struct {
+        const char* what;
+        QStringList files;
+        QStringList folders;
+        const char* asked;
+        const char* want; // empty: none
+    } cases[] = {
+        {"exact beside others", {"qrx.ntw", "QRX.ntw", "QRX.NTW"}, {}, "QRX.ntw", "QRX.ntw"},
+        {"upper case before mixed and lower",
+         {"qrx.ntw", "Qrx.ntw", "QRX.NTW"},
+         {},
+         "QRX.ntw",
+         "QRX.NTW"},
+        {"mixed before lower", {"qrx.ntw", "Qrx.ntw"}, {}, "QRX.ntw", "Qrx.ntw"},
+        {"a folder in another case is passed over", {"qrx.ntw"}, {"QRX.NTW"}, "QRX.ntw", "qrx.ntw"},
+        {"only a folder in another case", {}, {"qrx.ntw"}, "QRX.ntw", ""},
+        {"none", {"other.ntw"}, {}, "QRX.ntw", ""},
+        {"a pattern character is a character", {"qrxXntw"}, {}, "QRX?ntw", ""},
+        {"brackets as written", {"[a].NTW"}, {}, "[A].ntw", "[a].NTW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const QString& file : c.files)
+            ASSERT_TRUE(overwriteFile(dir.filePath(file), "x"));
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+        const auto found = pathInAnyCase(dir.filePath(QString::fromLatin1(c.asked)));
+        if (*c.want)
+            EXPECT_EQ(found, dir.filePath(QString::fromLatin1(c.want)));
+        else
+            EXPECT_EQ(found, std::nullopt);
+    }
+    EXPECT_EQ(forecastFileIn(folderOf(TempDir())), std::nullopt);
 }

@@ -26,13 +26,22 @@
 #include "widgets/LegacyFonts.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using forecastwriter::ForecastFixture;
 
@@ -191,6 +200,28 @@ QString quotedPath(const QString& path) {
     return u'\'' + path + u'\'';
 }
 
+/// Runs `action` when the widget is hidden, for as long as it lives.
+class HideHook : public QObject {
+public:
+    HideHook(QWidget* widget, std::function<void()> action)
+        : m_widget(widget), m_action(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+    ~HideHook() override {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Hide && m_action)
+            std::exchange(m_action, {})();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_action;
+};
+
 /// What the IBM window shows when the folder holds only this file.
 Shown shownForOnly(const ForecastFixture& file) {
     TempDir folder;
@@ -240,6 +271,11 @@ private slots:
             QVERIFY2(!a[i].isEmpty(), qPrintable(QString::number(i)));
             QVERIFY2(a[i] != b[i], qPrintable(a[i]));
         }
+        TempDir folder;
+        startUpFile().write(folder.filePath(QStringLiteral("a.ntw")));
+        otherFile().write(folder.filePath(QStringLiteral("b.ntw")));
+        QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("a.ntw"))).size(),
+                 QFileInfo(folder.filePath(QStringLiteral("b.ntw"))).size());
     }
 
     // `QRX.ntw` is the file of the run; a `qrx.ntw` beside it is another file that no
@@ -312,8 +348,19 @@ private slots:
         QTest::newRow("written in two steps")
             << "head -c 5000 %2 > %1; sleep 0.03; tail -c +5001 %2 >> %1" << int(Other) << true
             << QStringList() << "Forecast file \"";
+        // Only the change time tells this one: the start-up file and the new one are of
+        // one size (initTestCase).
+        QTest::newRow("cp -p with the same size and time")
+            << "touch -r %1 %1.time && cp %2 %1 && touch -r %1.time %1" << int(Other) << true
+            << QStringList() << "Forecast file \"";
         QTest::newRow("damaged") << "cp %2 %1" << int(Damaged) << false << QStringList()
                                  << "is not a Jet database";
+        // A sound header, then a hole: refused by its size before any of it is copied.
+        QTest::newRow("2 GiB, renamed into place")
+            << "head -c 4096 %2 > %1.part && truncate -s 2G %1.part && mv %1.part %1" << int(Other)
+            << false << QStringList()
+            << "is too large for a forecast file: 2147483648 bytes (2048 MiB), more than the "
+               "limit of 256 MiB";
         QTest::newRow("future-dated")
             << "cp %2 %1" << int(Future) << false << QStringList() << "later than today";
         QTest::newRow("vanished") << "rm %1 # %2" << int(Other) << false << QStringList()
@@ -474,6 +521,163 @@ private slots:
         QCOMPARE(program.window->navigator().activeChild(), board);
         QCOMPARE(board->currentInstrument(), kIbm);
         QCOMPARE(figuresOnly(board->selectionText()), fromOtherFile);
+    }
+
+    // However another program puts the new file there, it is shown: %F the program's
+    // folder, %D a download folder elsewhere, %N the new file, %S a copy of the start-up
+    // file. Where two writers run in turn, each file is shown, the start-up file's bytes
+    // again last.
+    void aReplacementPutThereAnotherWayIsShown_data() {
+        QTest::addColumn<QString>("startUpName"); // "link": QRX.ntw, a link to %D/QRX.ntw
+        QTest::addColumn<QStringList>("writers");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("folder removed, made again, then two files")
+            << "QRX.ntw" << QStringList{"rm -r %F; mkdir %F; cp %N %F/QRX.ntw", "cp %S %F/QRX.ntw"}
+            << "QRX.ntw";
+        QTest::newRow("a new download over the link's target")
+            << "link" << QStringList{"cp %N %D/QRX.ntw.part && mv %D/QRX.ntw.part %D/QRX.ntw"}
+            << "QRX.ntw";
+        QTest::newRow("the exact name beside the lower-case one in use")
+            << "qrx.ntw" << QStringList{"cp %N %F/QRX.ntw"} << "QRX.ntw";
+    }
+
+    void aReplacementPutThereAnotherWayIsShown() {
+        QFETCH(QString, startUpName);
+        QFETCH(QStringList, writers);
+        QFETCH(QString, shownName);
+        TempDir folder, downloads, spare;
+        const bool link = startUpName == QStringLiteral("link");
+        if (link) {
+            startUpFile().write(downloads.filePath(QStringLiteral("QRX.ntw")));
+            QVERIFY(QFile::link(downloads.filePath(QStringLiteral("QRX.ntw")),
+                                folder.filePath(QStringLiteral("QRX.ntw"))));
+        } else {
+            startUpFile().write(folder.filePath(startUpName));
+        }
+        otherFile().write(spare.filePath(QStringLiteral("next.ntw")));
+        startUpFile().write(spare.filePath(QStringLiteral("again.ntw")));
+        Program program(folder.path());
+        QVERIFY(program.started);
+        qrx::MarketWindow* window = program.chooseIbm();
+        QVERIFY(window);
+        QSignalSpy switched(&program.window->forecastUpdates(),
+                            &qrx::ForecastUpdates::forecastSwitched);
+        for (int step = 0; step < writers.size(); ++step) {
+            QString command = writers[step];
+            runWriter(command.replace(QStringLiteral("%F"), quotedPath(folder.path()))
+                          .replace(QStringLiteral("%D"), quotedPath(downloads.path()))
+                          .replace(QStringLiteral("%N"), quotedPath(spare.filePath("next.ntw")))
+                          .replace(QStringLiteral("%S"), quotedPath(spare.filePath("again.ntw"))));
+            QTRY_COMPARE_WITH_TIMEOUT(switched.count(), step + 1, 30000);
+            QCOMPARE(shownIn(*window).items(),
+                     step == 0 ? m_fromOtherFile.items() : m_fromStartUpFile.items());
+        }
+        const QString shownFile = folder.filePath(shownName);
+        QCOMPARE(qrx::appState().forecastFile, shownFile);
+        const QString message = program.window->forecastMessage();
+        QVERIFY2(message.contains(
+                     QStringLiteral("Forecast file \"%1\"").arg(shownFile)),
+                 qPrintable(message));
+    }
+
+    // While a mouse button is held (a pan of the chart, a drag) the switch waits; it comes
+    // with the release.
+    void aReplacementWaitsForAButtonHeld() {
+        ReplacementScene scene;
+        QVERIFY(scene.openIbm());
+        otherFile().write(scene.next);
+        auto& updates = scene.program.window->forecastUpdates();
+        QSignalSpy switched(&updates, &qrx::ForecastUpdates::forecastSwitched);
+        QWidget* chart = scene.window->chartWidget();
+        QTest::mousePress(chart, Qt::LeftButton, {}, chart->rect().center());
+        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(scene.path), quotedPath(scene.next)));
+        QTRY_VERIFY_WITH_TIMEOUT(updates.switchWaiting(), 30000);
+        QTest::qWait(200);
+        QCOMPARE(switched.count(), 0);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, chart->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 5000);
+        QCOMPARE(shownIn(*scene.window).items(), m_fromOtherFile.items());
+    }
+
+    // A window that closes runs pending events as it clears itself: a switch that waited
+    // for the program to be idle comes after that, never inside it.
+    void aReplacementWaitsForAClosingWindowsEvents() {
+        ReplacementScene scene;
+        QVERIFY(scene.openIbm());
+        otherFile().write(scene.next);
+        auto& updates = scene.program.window->forecastUpdates();
+        bool closing = false;
+        bool switchedWhileClosing = false;
+        QObject::connect(&updates, &qrx::ForecastUpdates::forecastSwitched, scene.window,
+                         [&] { switchedWhileClosing = closing; });
+        QSignalSpy switched(&updates, &qrx::ForecastUpdates::forecastSwitched);
+        QWidget* chart = scene.window->chartWidget();
+        QTest::mousePress(chart, Qt::LeftButton, {}, chart->rect().center());
+        runWriter(QStringLiteral("cp %2 %1").arg(quotedPath(scene.path), quotedPath(scene.next)));
+        QTRY_VERIFY_WITH_TIMEOUT(updates.switchWaiting(), 30000);
+        // As the window clears its grids, the button comes up and the switch's next look
+        // falls due, inside the window's own pass through events.
+        HideHook hook(scene.window->statisticsGrid(), [&] {
+            QTest::mouseRelease(chart, Qt::LeftButton, {}, chart->rect().center());
+            QTest::qSleep(120);
+        });
+        closing = true;
+        scene.program.window->navigator().openDownloadFromMenu();
+        closing = false;
+        QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 5000);
+        QVERIFY(!switchedWhileClosing);
+    }
+
+    // Quitting while a reading waits for a file another program keeps writing (without a
+    // pause long enough for it to be copied) ends at once.
+    void quittingDuringAReadingEndsWithinASecond() {
+        ReplacementScene scene;
+        QVERIFY(scene.openIbm());
+        otherFile().write(scene.next);
+        QProcess writer;
+        writer.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("cp %2 %1; exec 3>>%1; while :; do printf x >&3; "
+                                                  "sleep 0.02; done")
+                                       .arg(quotedPath(scene.path), quotedPath(scene.next))});
+        const auto& watcher = scene.program.window->forecastUpdates().watcher();
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.readingUnderWay(), 10000);
+        QTest::qWait(300);
+        QVERIFY(watcher.readingUnderWay());
+        QElapsedTimer quitting;
+        quitting.start();
+        scene.program.window.reset();
+        const qint64 quitMs = quitting.elapsed();
+        writer.kill();
+        writer.waitForFinished();
+        QVERIFY2(quitMs < 1000, qPrintable(QString::number(quitMs)));
+    }
+
+    // Where the system can't tell of changes (no inotify instance to be had), the status
+    // bar says so, and that the file is looked at every few seconds.
+    void theStatusBarSaysWhenTheFileCanNotBeWatched() {
+        ReplacementScene scene;
+        QVERIFY(scene.program.started);
+        QString told;
+        qrx::ForecastUpdates updates(scene.program.window->navigator(),
+                                     [&](const QString& message) { told = message; });
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const struct rlimit few = {1024, saved.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        std::vector<int> fillers;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fillers.push_back(fd);
+        const bool started = updates.start();
+        for (int fd : fillers)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QVERIFY(!started);
+        QVERIFY2(told.startsWith(
+                     QStringLiteral("QUORAX can't watch \"%1\" for a new file (").arg(scene.path)),
+                 qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("it looks at it every 2 seconds instead.")),
+                 qPrintable(told));
     }
 
 private:
