@@ -78,8 +78,9 @@ std::shared_ptr<ForecastSession> ForecastSession::open(std::shared_ptr<Database>
     return session;
 }
 
-std::shared_ptr<ForecastSession> ForecastSession::openWhole(const QString& path) {
-    return open(Database::openWhole(path));
+std::shared_ptr<ForecastSession> ForecastSession::openWhole(const QString& path,
+                                                            std::stop_token stop) {
+    return open(Database::openWhole(path, std::move(stop)));
 }
 
 void ForecastSession::readAll() const {

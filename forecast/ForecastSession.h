@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace qrx {
 
@@ -58,8 +59,10 @@ public:
     /// target of the snapshot stream), checked and set up as open() does. Throws as open().
     static std::shared_ptr<ForecastSession> open(std::shared_ptr<Database> database);
     /// The file read whole at once, from one copy of its bytes, by one reading process:
-    /// for a file that replaces the one in use while the program runs. Throws as open().
-    static std::shared_ptr<ForecastSession> openWhole(const QString& path);
+    /// for a file that replaces the one in use while the program runs. Throws as open();
+    /// a stop requested through `stop` abandons the reading (Database::openWhole).
+    static std::shared_ptr<ForecastSession> openWhole(const QString& path,
+                                                      std::stop_token stop = {});
 
     std::shared_ptr<Database> database() const { return m_database; }
     /// Reads the statistics and advice now; throws DbError naming the file when it can't.

@@ -55,12 +55,16 @@
 
 #include "core/DbError.h"
 #include "forecast/JetSnapshot.h"
+#include "forecast/StreamBudget.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qrx {
@@ -157,11 +161,13 @@ struct SnapshotReadingFailed {
 
 /// Reads the stream of a file of `fileSize` bytes through `refill` (which appends bytes and
 /// returns false at the end; it may throw to give up), checks each record as the format
-/// above says, and hands what it holds to a sink.
+/// above says, and hands what it holds to a sink. What it may cost is taken from `budget`
+/// (a budget of its own for the file's size when none is given).
 class SnapshotStreamReader {
 public:
     using Refill = std::function<bool(std::string&)>;
-    SnapshotStreamReader(Refill refill, std::int64_t fileSize);
+    SnapshotStreamReader(Refill refill, std::int64_t fileSize,
+                         std::shared_ptr<StreamBudget> budget = nullptr);
 
     /// Reads to the end of the stream. Throws SnapshotStreamBroken or SnapshotReadingFailed.
     void readInto(SnapshotSink& sink);
@@ -170,18 +176,22 @@ private:
     struct SeenTable {
         QString name;
         std::vector<JetSnapshot::Column> columns;
+        QHash<QString, std::size_t> columnPlaces; ///< by case-folded name
     };
 
     JetSnapshot::Table getHeader();
-    void checkHeader(const JetSnapshot::Table& header) const;
+    void checkHeader(const JetSnapshot::Table& header, const SeenTable& seen) const;
     const SeenTable& seenTable(const QString& name) const;
+    void readGreatest(SnapshotSink& sink);
     void readRow(const SeenTable& table, SnapshotSink& sink);
     /// A value that must be Null or of the kind.
     Value getValueOf(Value::Kind kind);
     QString getText(std::uint32_t limit);
     QString getCodeUnits(std::size_t n);
     QString getMessage();
+    void skip(std::size_t bytes);
     std::uint32_t getCount(std::uint32_t limit);
+    void countRecord();
     void spend(std::uint64_t bytes);
     template <typename T> T get();
     void need(std::size_t n);
@@ -190,10 +200,11 @@ private:
     Refill m_refill;
     std::string m_buffer;
     std::size_t m_pos = 0;
-    std::uint32_t m_countLimit;    ///< no count or text length beyond the file's size
-    std::uint64_t m_budget;        ///< bytes the program may still build from the stream
-    std::uint64_t m_rowsLeft;      ///< rows the file's size still allows
-    std::vector<SeenTable> m_seen; ///< the tables read or described so far
+    std::uint32_t m_countLimit; ///< no count or text length beyond the file's size
+    std::shared_ptr<StreamBudget> m_budget;
+    std::vector<SeenTable> m_seen;            ///< the tables read or described so far
+    QHash<QString, std::size_t> m_seenPlaces; ///< their places, by case-folded name
+    QSet<QString> m_greatestSeen;             ///< the columns a greatest value was given for
 };
 
 /// The error for a file whose reading process gave no whole snapshot: "The database file

@@ -171,8 +171,8 @@ TEST(SnapshotStream, EachUnsoundRecordEndsTheReadingAsADamagedFile) {
          "something follows its end"},
         {"a name longer than the file", serializeSnapshot(forecastTables()),
          "a count or length is beyond what the file has room for", 6},
-        {"more rows than the file has room for", manyRows(20),
-         "more rows than the file has room for", 10},
+        {"more records than the file has room for", manyRows(20),
+         "more records than the file has room for", 10},
         {"more memory than a file of its size needs", wideTables(32, 4096),
          "it would take more memory than a file of its size needs"},
     };
