@@ -165,7 +165,7 @@ namespace {
 /// table only described, in the database.
 constexpr std::uint64_t kCellBytes = 25;
 constexpr std::uint64_t kRowBytes = 64; // the row in transit, with its vector of values
-constexpr std::uint64_t kTableBytes = 1024;
+constexpr std::uint64_t kTableBytes = 4096;
 constexpr std::uint64_t kColumnBytes = 512;
 constexpr std::uint64_t kGreatestBytes = 256; // a greatest value kept, with its names
 /// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with the headers
