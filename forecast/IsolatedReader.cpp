@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -271,9 +272,11 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
     } catch (const std::bad_alloc&) {
         outcome = Outcome::NoMemory;
     }
-    process->closePipe();
+    // Ended before its pipe closes, so that its status is this program's SIGKILL, not a
+    // SIGPIPE of its next write; one that has ended is not harmed.
     if (outcome != Outcome::Whole)
-        process->kill(); // it may still run; one that has ended is not harmed
+        process->kill();
+    process->closePipe();
     const ReaderProcess::End end = process->reap(outcome == Outcome::Whole ? kEndPatienceMs : 0);
 
     // What this program saw itself decides; the reader's status only describes a damaged
@@ -317,7 +320,8 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
         unreadable(m_path, QStringLiteral("the reading process tried what its sandbox forbids "
                                           "and was stopped (signal %1)")
                                .arg(SIGSYS));
-    if (end.status >= 0 && WIFSIGNALED(end.status) && WTERMSIG(end.status) != SIGKILL)
+    if (end.status >= 0 && WIFSIGNALED(end.status) && WTERMSIG(end.status) != SIGKILL &&
+        WTERMSIG(end.status) != SIGPIPE) // the two this program's ending of it gives
         unreadable(
             m_path,
             QStringLiteral("the reading process failed with signal %1").arg(WTERMSIG(end.status)));
