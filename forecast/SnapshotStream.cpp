@@ -168,10 +168,10 @@ constexpr std::uint64_t kRowBytes = 64; // the row in transit, with its vector o
 constexpr std::uint64_t kTableBytes = 4096;
 constexpr std::uint64_t kColumnBytes = 512;
 constexpr std::uint64_t kGreatestBytes = 256; // a greatest value kept, with its names
-/// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with the headers
-/// and the store's lists and lookup of its distinct texts.
+/// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with the headers,
+/// the store's lists and lookup of its distinct texts and the reader's own.
 std::uint64_t textBytes(std::uint64_t length) {
-    return length * 5 + 320;
+    return length * 5 + 384;
 }
 /// An 'X' message's code units read at most; the rest is skipped as it arrives.
 constexpr std::size_t kSkipChunk = 1 << 16;
@@ -216,6 +216,7 @@ void SnapshotStreamReader::readInto(SnapshotSink& sink) {
                 broken("a table begins inside another");
             const JetSnapshot::Table header = getHeader();
             open = m_seen.size() - 1;
+            m_seen[open].texts.resize(header.columns.size());
             sink.beginTable(header);
             break;
         }
@@ -237,6 +238,7 @@ void SnapshotStreamReader::readInto(SnapshotSink& sink) {
         case kTableEnd:
             if (open == kNone)
                 broken("a table ends that did not begin");
+            m_seen[open].texts = {};
             open = kNone;
             sink.endTable();
             break;
@@ -280,7 +282,7 @@ JetSnapshot::Table SnapshotStreamReader::getHeader() {
         for (std::uint32_t k = 0; k < keys; ++k)
             index.columns << getText(kMaxStreamTextLength);
     }
-    SeenTable seen{header.name, header.columns, {}};
+    SeenTable seen{header.name, header.columns, {}, {}};
     seen.columnPlaces.reserve(qsizetype(header.columns.size()));
     for (std::size_t c = 0; c < header.columns.size(); ++c)
         if (!seen.columnPlaces.contains(nameKey(header.columns[c].name)))
@@ -331,12 +333,23 @@ void SnapshotStreamReader::readGreatest(SnapshotSink& sink) {
     sink.greatestValue(table.name, column, getValueOf(table.columns[found.value()].kind));
 }
 
-void SnapshotStreamReader::readRow(const SeenTable& table, SnapshotSink& sink) {
+void SnapshotStreamReader::readRow(SeenTable& table, SnapshotSink& sink) {
     spend(kRowBytes + table.columns.size() * kCellBytes);
     std::vector<Value> row;
     row.reserve(table.columns.size());
-    for (const auto& column : table.columns)
-        row.push_back(getValueOf(column.kind));
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        row.push_back(getValueOf(table.columns[c].kind));
+        if (row.back().kind() != Value::Kind::Text)
+            continue;
+        // Each text was paid for before it was read; one its column holds already costs
+        // the store nothing more.
+        QString text = row.back().toText();
+        const auto length = std::uint64_t(text.size());
+        if (!table.texts[c].contains(text))
+            table.texts[c].insert(std::move(text));
+        else
+            m_budget->refund(textBytes(length));
+    }
     sink.addRow(std::move(row));
 }
 

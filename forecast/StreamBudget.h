@@ -18,6 +18,8 @@ public:
 
     /// Takes `bytes` from what is left; false, taking nothing, when too few are left.
     bool spend(std::uint64_t bytes);
+    /// Gives back bytes spent on what turned out not to be built.
+    void refund(std::uint64_t bytes) { m_bytesLeft += bytes; }
     /// Counts one record; false when the file has no room left for another.
     bool countRecord();
 
