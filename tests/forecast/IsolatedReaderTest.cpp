@@ -193,6 +193,36 @@ TEST(IsolatedReader, TheReadersOwnFailuresAreWhatTheProgramSawNotWhatTheReaderSa
     }
 }
 
+/// A sink that spends 2 ms of processor time on each row, as a slow build from a crafted
+/// answer would.
+class SlowSink : public SnapshotBuilder {
+public:
+    using SnapshotBuilder::SnapshotBuilder;
+    void addRow(std::vector<Value>&& row) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        SnapshotBuilder::addRow(std::move(row));
+    }
+};
+
+TEST(IsolatedReader, TheTimeSpentOnTheAnswerCountsTowardTheLimit) {
+    // The answer is all there in the pipe: waits alone would never reach the limit.
+    const TempDir dir;
+    QFile file(writeDemoFile(dir));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SlowSink sink(file.fileName());
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        readInReaderProcess(file.handle(), file.size(), file.fileName(), ReadRequest{}, 500, sink);
+        ADD_FAILURE() << "no error";
+    } catch (const ReaderFailure& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("took longer than the 1 s allowed")))
+            << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+}
+
 /// The descriptors this process has open.
 int openDescriptors() {
     return int(QDir(QStringLiteral("/proc/self/fd"))
