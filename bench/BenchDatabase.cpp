@@ -8,7 +8,7 @@
 // open database adds to the heap in use, and the process's peak memory after that open.
 
 #include "forecast/Database.h"
-#include "forecast/JetReader.h"
+#include "forecast/ReadingPlace.h"
 
 #include "bench/Median.h"
 

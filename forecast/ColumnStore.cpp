@@ -192,14 +192,9 @@ void ColumnStoreBuilder::addRow(std::vector<Value>&& row) {
 
 void ColumnStoreBuilder::growBlock(std::size_t rowsInBlock) {
     const std::size_t width = m_table->columns.size();
-    if (rowsInBlock == 0 && !m_table->blocks.empty()) {
-        // A table past its first block is a large one: its next blocks come whole.
-        m_blockRows = StoredColumn::kBlockRows;
-        m_table->blocks.push_back(newBlock(m_blockRows * width));
-        return;
-    }
-    // The first block grows with the rows that arrive, so that a table of few rows takes
-    // little whatever its width.
+    // Every block grows with the rows that arrive, so that a table takes room for the rows
+    // it has, whatever its width: a block of one row, then doubled while it fills. The
+    // copies cost each row about one more write.
     m_blockRows =
         rowsInBlock == 0 ? kFirstBlockRows : std::min(m_blockRows * 2, StoredColumn::kBlockRows);
     auto block = newBlock(m_blockRows * width);

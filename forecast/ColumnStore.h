@@ -64,8 +64,8 @@ public:
 
     /// The slot a value takes; false when the value can't be held as the column's kind.
     bool encode(const Value& value, std::size_t row, std::uint64_t* slot);
-    /// Rows are held in blocks of this many, so that a growing table is copied only while
-    /// its first block fills.
+    /// Rows are held in blocks of at most this many, so that a growing table copies only
+    /// the block that fills.
     static constexpr std::size_t kBlockRows = 1024;
     using Blocks = std::vector<std::unique_ptr<std::uint64_t[]>>;
 
@@ -123,8 +123,8 @@ public:
     std::unique_ptr<ColumnStore> take() { return std::move(m_store); }
 
 private:
-    static constexpr std::size_t kFirstBlockRows = 16;
-    /// Makes room for the next row: a new block, or the table's first block doubled.
+    static constexpr std::size_t kFirstBlockRows = 1;
+    /// Makes room for the next row: a new block, or the newest block doubled.
     void growBlock(std::size_t rowsInBlock);
 
     std::unique_ptr<ColumnStore> m_store;

@@ -6,15 +6,18 @@
 #include "forecast/ColumnStore.h"
 #include "forecast/FileImage.h"
 #include "forecast/JetReader.h"
+#include "forecast/ReadingPlace.h"
 #include "forecast/SnapshotStream.h"
 #include "forecast/SqlDialect.h"
 #include "forecast/SqliteStore.h"
+#include "forecast/StreamBudget.h"
 #include "forecast/TableRows.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
-#include <future>
+#include <thread>
 
 namespace qrx {
 
@@ -53,18 +56,30 @@ struct Database::Impl {
     FileVersion version; ///< of the file whose bytes were read, when they were held
     std::optional<std::size_t> contentHash;             ///< of those bytes, when they were held
     std::vector<std::pair<ColumnName, Value>> greatest; ///< found as the file was opened
+    /// What the readings of the file may still build: shared by the opening and the rest.
+    std::shared_ptr<StreamBudget> budget;
     std::unique_ptr<SqliteStore> sql; ///< reads the store in place; made for the first query
     std::vector<std::pair<const StoredTable*, std::shared_ptr<const TableRows>>> tableRows;
 
-    /// The tables not read yet, being read in a thread of their own (startReadingRest).
-    std::future<std::unique_ptr<ColumnStore>> rest;
+    /// What the reading of the rest gives: its tables, or what it met.
+    struct ReadRest {
+        std::unique_ptr<ColumnStore> tables;
+        std::exception_ptr failure;
+    };
+    ReadRest restRead;
+    /// The tables not read yet, being read into restRead in a thread of its own
+    /// (startReadingRest). Last, so that it ends first: a database dropped while it reads
+    /// asks it to stop, which ends its reading process within a few milliseconds, and joins.
+    std::jthread rest;
 
     /// Reads the tables named from the held bytes into a store of their own. Touches
     /// nothing of the database, so that it may run in any thread.
-    static std::unique_ptr<ColumnStore>
-    readTables(QString path, std::shared_ptr<const FileImage> image, ReadRequest request) {
+    static std::unique_ptr<ColumnStore> readTables(const QString& path,
+                                                   std::shared_ptr<const FileImage> image,
+                                                   const ReadRequest& request,
+                                                   std::stop_token stop = {}) {
         ColumnStoreBuilder builder(path);
-        readJetImage(*image, request, builder);
+        readJetImage(*image, request, builder, std::move(stop));
         image.reset(); // in a reading of its own, the copy's last holder: freed now
         return builder.take();
     }
@@ -73,15 +88,30 @@ struct Database::Impl {
         ReadRequest request;
         for (const auto& header : unread)
             request.tables << header.name;
+        request.budget = budget;
         return request;
     }
 
     void startReadingRest() {
-        if (unread.empty() || !image || rest.valid())
+        if (unread.empty() || !image || rest.joinable())
             return;
         // The copy goes with the reading, so that it is freed as soon as that ends.
-        rest = std::async(std::launch::async, &Impl::readTables, path, std::move(image),
-                          unreadRequest());
+        rest = std::jthread([this, path = path, image = std::move(image),
+                             request = unreadRequest()](std::stop_token stop) mutable {
+            try {
+                restRead.tables = readTables(path, std::move(image), request, std::move(stop));
+            } catch (...) {
+                restRead.failure = std::current_exception();
+            }
+        });
+    }
+
+    /// What the reading started ahead gave, once it has ended.
+    std::unique_ptr<ColumnStore> takeRest() {
+        rest.join();
+        if (restRead.failure)
+            std::rethrow_exception(std::exchange(restRead.failure, nullptr));
+        return std::move(restRead.tables);
     }
 
     /// Reads every table not read yet, from the bytes held since the opening; waits for
@@ -89,14 +119,17 @@ struct Database::Impl {
     void readUnread() {
         if (unread.empty())
             return;
-        if (!image && !rest.valid())
+        if (!image && !rest.joinable())
             throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
                                          "described but never read.")
                               .arg(quoted(path), quoted(unread.front().name)));
         std::unique_ptr<ColumnStore> more =
-            rest.valid() ? rest.get() : readTables(path, image, unreadRequest());
+            rest.joinable() ? takeRest() : readTables(path, image, unreadRequest());
+        QSet<QString> read;
+        for (const auto& table : more->tables)
+            read.insert(table->header.name.toCaseFolded());
         for (const auto& header : unread)
-            if (!more->find(header.name))
+            if (!read.contains(header.name.toCaseFolded()))
                 throw DbError(QStringLiteral("The database file %1 is damaged: table %2 "
                                              "could not be read again.")
                                   .arg(quoted(path), quoted(header.name)));
@@ -285,11 +318,11 @@ std::shared_ptr<Database> Database::open(const QString& path) {
 std::shared_ptr<Database> Database::openWhole(const QString& path, std::stop_token stop) {
     auto impl = std::make_unique<Impl>();
     impl->path = pathInAnyCase(path).value_or(path);
-    const std::shared_ptr<const FileImage> image = holdJetFile(impl->path, std::move(stop));
+    const std::shared_ptr<const FileImage> image = holdJetFile(impl->path, stop);
     impl->version = image->version();
     impl->contentHash = image->contentHash();
     OpeningSink sink(*impl);
-    readJetImage(*image, ReadRequest{}, sink);
+    readJetImage(*image, ReadRequest{}, sink, std::move(stop));
     impl->store = sink.take();
     return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
@@ -321,7 +354,9 @@ Database::startOpeningPartly(const QString& path, const QStringList& tables,
         impl.image = holdJetFile(impl.path);
         impl.version = impl.image->version();
         impl.contentHash = impl.image->contentHash();
+        impl.budget = std::make_shared<StreamBudget>(impl.image->size());
         ReadRequest request;
+        request.budget = impl.budget;
         request.tables = tables;
         request.describeOthers = true;
         request.greatestOf = greatestOf;

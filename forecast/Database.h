@@ -45,8 +45,9 @@ public:
     static std::shared_ptr<Database> openPartly(const QString& path, const QStringList& tables,
                                                 const std::optional<ColumnName>& greatestOf);
     /// Opens the file reading every table, from one copy of its bytes (FileImage) that no
-    /// later change of the file touches. Throws as open() does, and once `stop` is
-    /// requested.
+    /// later change of the file touches. Throws as open() does, and soon after a stop is
+    /// requested through `stop` (ReadingAbandoned, IsolatedReader.h, once the reading
+    /// process runs).
     static std::shared_ptr<Database> openWhole(const QString& path, std::stop_token stop = {});
     /// openPartly started ahead of need: the file's bytes are taken now and the reading
     /// process starts; DatabaseOpening::finish gives the database, or throws what
@@ -83,7 +84,9 @@ public:
     /// Starts reading the tables not read yet in a thread of its own, from the bytes held
     /// since the opening, into a store apart; the database itself is not touched there.
     /// The first call that needs them (readAllTables, a query, opening one) waits for that
-    /// reading, takes its tables in or throws what it met. Nothing when all are read.
+    /// reading, takes its tables in or throws what it met. Nothing when all are read. The
+    /// rest and the partial read before it take what they build from one budget for the
+    /// file (StreamBudget.h). A database dropped during that reading ends it at once.
     void startReadingRest() const;
     /// The greatest value of a column in index order (compareKeys), Null when no row holds
     /// one; found without reading the table when the opening found it. Throws DbError when

@@ -58,8 +58,8 @@ public:
     /// target of the snapshot stream), checked and set up as open() does. Throws as open().
     static std::shared_ptr<ForecastSession> open(std::shared_ptr<Database> database);
     /// The file read whole at once, from one copy of its bytes, by one reading process:
-    /// for a file that replaces the one in use while the program runs. Throws as open(),
-    /// and once `stop` is requested.
+    /// for a file that replaces the one in use while the program runs. Throws as open();
+    /// a stop requested through `stop` abandons the reading (Database::openWhole).
     static std::shared_ptr<ForecastSession> openWhole(const QString& path,
                                                       std::stop_token stop = {});
 

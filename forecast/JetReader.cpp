@@ -3,7 +3,6 @@
 #include "core/DbError.h"
 #include "core/JetNames.h"
 #include "core/KeyOrder.h"
-#include "forecast/IsolatedReader.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -552,15 +551,6 @@ void readThroughLibmdb(const QString& path, const QByteArray& bytes, int pageSiz
     }
 }
 
-/// Time the reading process may take: far beyond a sound file's need (about 0.1 s for
-/// 8 MB), so only a loop inside libmdb reaches it; larger files get longer.
-int readTimeLimitMs(qsizetype fileSize) {
-    constexpr qint64 baseMs = 20000;
-    constexpr qint64 msPerMegabyte = 250;
-    const qint64 ms = baseMs + qint64(fileSize) / (1024 * 1024) * msPerMegabyte;
-    return int(std::min<qint64>(ms, 600000));
-}
-
 } // namespace
 
 void readJetBytes(const QString& path, const QByteArray& bytes, const ReadRequest& request,
@@ -569,29 +559,10 @@ void readJetBytes(const QString& path, const QByteArray& bytes, const ReadReques
     readThroughLibmdb(path, bytes, pageSize, request, sink);
 }
 
-JetSnapshot readJetSnapshot(const QString& path, const QStringList& tables) {
-    SnapshotBuilder builder(path);
-    readJetFile(path, builder, tables);
-    return builder.take();
-}
-
-void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tables) {
-    QFile file(path);
+void openJetFile(QFile& file) {
     openChecked(file);
-    lookAtJetFile(path, file.handle(), file.size());
-    ReadRequest request;
-    request.tables = tables;
-    if (jetReadMode() == JetReadMode::InProcess) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            fail(path, QStringLiteral("cannot be read: %1.").arg(file.errorString()));
-        readJetBytes(path, bytes, request, sink);
-        return;
-    }
-    // libmdb trusts the file; a fault it makes on a damaged one must end the reading
-    // process, not us. It reads the open file as its standard input.
-    readInReaderProcess(file.handle(), file.size(), path, request, readTimeLimitMs(file.size()),
-                        sink);
+    // The file itself is looked at before libmdb or the reading process sees a byte of it.
+    lookAtJetFile(file.fileName(), file.handle(), file.size());
 }
 
 std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_token stop) {
@@ -603,42 +574,6 @@ std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_toke
         path,
         [&path](int fd, const FileVersion& version) { lookAtJetFile(path, fd, version.size); },
         std::move(stop));
-}
-
-void readJetImage(const FileImage& image, const ReadRequest& request, SnapshotSink& sink) {
-    if (jetReadMode() == JetReadMode::InProcess)
-        readJetBytes(image.path(), image.bytes(), request, sink);
-    else
-        readInReaderProcess(image.descriptor(), image.size(), image.path(), request,
-                            readTimeLimitMs(image.size()), sink);
-}
-
-StartedRead::StartedRead(std::shared_ptr<const FileImage> image, ReadRequest request)
-    : m_image(std::move(image)), m_request(std::move(request)) {
-    if (jetReadMode() == JetReadMode::InProcess)
-        return; // read in finish(), where faults are to be seen
-    try {
-        m_run = ReaderRun::start(m_image->descriptor(), m_image->size(), m_image->path(), m_request,
-                                 readTimeLimitMs(m_image->size()));
-    } catch (...) {
-        m_startFailure = std::current_exception();
-    }
-}
-
-StartedRead::~StartedRead() = default;
-
-void StartedRead::finish(SnapshotSink& sink) {
-    if (std::exchange(m_finished, true))
-        throw DbError(
-            QStringLiteral("The database file \"%1\" was read already.").arg(m_image->path()));
-    if (m_startFailure)
-        std::rethrow_exception(m_startFailure);
-    if (m_run) {
-        const std::unique_ptr<ReaderRun> run = std::move(m_run);
-        run->receive(sink);
-    } else {
-        readJetBytes(m_image->path(), m_image->bytes(), m_request, sink);
-    }
 }
 
 } // namespace qrx

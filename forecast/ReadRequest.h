@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace qrx {
+
+class StreamBudget;
 
 /// A column named by its table.
 struct ColumnName {
@@ -21,6 +24,9 @@ struct ReadRequest {
     /// A column whose greatest value is found where the file is read, so that its rows
     /// need not be passed on.
     std::optional<ColumnName> greatestOf;
+    /// What the answer may cost this program, shared by every reading of one file
+    /// (StreamBudget.h); none gives the reading a budget of its own for the file's size.
+    std::shared_ptr<StreamBudget> budget;
 
     bool readsWhole(const QString& table) const {
         return tables.isEmpty() || tables.contains(table, Qt::CaseInsensitive);

@@ -1,7 +1,7 @@
 #include "forecast/SnapshotStream.h"
 
-#include "core/JetNames.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qrx {
@@ -158,42 +158,52 @@ void SnapshotStreamWriter::putValue(const Value& v) {
 
 namespace {
 
-/// What a table's header and its row of n cells cost in the store: the cells, one Null
-/// bit each, and the bookkeeping of a table and its columns.
-constexpr std::uint64_t kCellBytes = 8;
-constexpr std::uint64_t kRowBytes = 8; // the Null bits, rounded up
-constexpr std::uint64_t kTableBytes = 1024;
-constexpr std::uint64_t kColumnBytes = 256;
-/// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with two headers.
-std::uint64_t textBytes(qsizetype length) {
-    return std::uint64_t(length) * 5 + 64;
+/// What reading builds, as the budget counts it. A row of n cells takes three 8-byte slots
+/// a cell (a block of rows doubles as rows arrive, the old block held while it is copied),
+/// and a byte for its Null bit with the same room; a table and each of its columns and
+/// indexes take their bookkeeping in the store, in the reader's own checks and, for a
+/// table only described, in the database.
+constexpr std::uint64_t kCellBytes = 25;
+constexpr std::uint64_t kRowBytes = 64; // the row in transit, with its vector of values
+constexpr std::uint64_t kTableBytes = 4096;
+constexpr std::uint64_t kColumnBytes = 512;
+constexpr std::uint64_t kGreatestBytes = 256; // a greatest value kept, with its names
+/// A text held as UTF-16 and as UTF-8 (at most 3 bytes a code unit), with the headers,
+/// the store's lists and lookup of its distinct texts and the reader's own.
+std::uint64_t textBytes(std::uint64_t length) {
+    return length * 5 + 384;
 }
+/// An 'X' message's code units read at most; the rest is skipped as it arrives.
+constexpr std::size_t kSkipChunk = 1 << 16;
 
 [[noreturn]] void broken(const char* why) {
     throw SnapshotStreamBroken{QString::fromLatin1(why)};
 }
 
-std::uint64_t streamBudget(std::int64_t fileSize) {
-    const auto size = std::uint64_t(std::max<std::int64_t>(fileSize, 0));
-    return std::min<std::uint64_t>(size, std::uint64_t(1) << 40) * kStreamMemoryFactor +
-           kStreamMemoryAllowance;
+/// Names are looked up as Jet compares them, without regard to case.
+QString nameKey(const QString& name) {
+    return name.toCaseFolded();
 }
 
 } // namespace
 
-SnapshotStreamReader::SnapshotStreamReader(Refill refill, std::int64_t fileSize)
+SnapshotStreamReader::SnapshotStreamReader(Refill refill, std::int64_t fileSize,
+                                           std::shared_ptr<StreamBudget> budget)
     : m_refill(std::move(refill)),
       m_countLimit(std::uint32_t(std::clamp<std::int64_t>(fileSize, 0, UINT32_MAX))),
-      m_budget(streamBudget(fileSize)),
-      m_rowsLeft(std::uint64_t(std::max<std::int64_t>(fileSize, 0))) {}
+      m_budget(budget ? std::move(budget) : std::make_shared<StreamBudget>(fileSize)) {}
 
 void SnapshotStreamReader::readInto(SnapshotSink& sink) {
     for (const char expected : kMagic)
         if (get<char>() != expected)
             broken("it does not begin as a snapshot");
-    const SeenTable* open = nullptr; // the table whose rows come now
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t open = kNone; // the place of the table whose rows come now
     for (;;) {
-        switch (get<char>()) {
+        const char tag = get<char>();
+        if (tag != kError && tag != kDone) // the two that end the stream cost nothing more
+            countRecord();
+        switch (tag) {
         case kVersion: {
             const auto version = get<std::uint8_t>();
             if (version != 3 && version != 4)
@@ -202,46 +212,40 @@ void SnapshotStreamReader::readInto(SnapshotSink& sink) {
             break;
         }
         case kTable: {
-            if (open)
+            if (open != kNone)
                 broken("a table begins inside another");
             const JetSnapshot::Table header = getHeader();
-            open = &m_seen.back();
+            open = m_seen.size() - 1;
+            m_seen[open].texts.resize(header.columns.size());
             sink.beginTable(header);
             break;
         }
         case kRow:
-            if (!open)
+            if (open == kNone)
                 broken("a row stands outside a table");
-            readRow(*open, sink);
+            readRow(m_seen[open], sink);
             break;
         case kDescribed:
-            if (open)
+            if (open != kNone)
                 broken("a table is described inside another");
             sink.describeTable(getHeader());
             break;
-        case kGreatest: {
-            if (open)
+        case kGreatest:
+            if (open != kNone)
                 broken("a greatest value stands inside a table");
-            const SeenTable& table = seenTable(getText(kMaxStreamTextLength));
-            const QString column = getText(kMaxStreamTextLength);
-            const auto found = std::find_if(
-                table.columns.begin(), table.columns.end(),
-                [&](const JetSnapshot::Column& c) { return sameName(c.name, column); });
-            if (found == table.columns.end())
-                broken("a greatest value names a column its table lacks");
-            sink.greatestValue(table.name, column, getValueOf(found->kind));
+            readGreatest(sink);
             break;
-        }
         case kTableEnd:
-            if (!open)
+            if (open == kNone)
                 broken("a table ends that did not begin");
-            open = nullptr;
+            m_seen[open].texts = {};
+            open = kNone;
             sink.endTable();
             break;
         case kError:
             throw SnapshotReadingFailed{getMessage()};
         case kDone:
-            if (open)
+            if (open != kNone)
                 broken("it ends inside a table");
             if (m_pos != m_buffer.size() || more())
                 broken("something follows its end");
@@ -256,7 +260,7 @@ JetSnapshot::Table SnapshotStreamReader::getHeader() {
     JetSnapshot::Table header;
     header.name = getText(kMaxStreamTextLength);
     const std::uint32_t columns = getCount(kMaxStreamColumns);
-    spend(kTableBytes + textBytes(header.name.size()) + std::uint64_t(columns) * kColumnBytes);
+    spend(kTableBytes + std::uint64_t(columns) * kColumnBytes);
     header.columns.resize(columns);
     for (auto& column : header.columns) {
         column.name = getText(kMaxStreamTextLength);
@@ -264,7 +268,6 @@ JetSnapshot::Table SnapshotStreamReader::getHeader() {
         if (kind > static_cast<std::uint8_t>(Value::Kind::Single))
             broken("a column has no known type");
         column.kind = static_cast<Value::Kind>(kind);
-        spend(textBytes(column.name.size()));
     }
     const std::uint32_t indexes = getCount(kMaxStreamIndexes);
     spend(std::uint64_t(indexes) * kColumnBytes);
@@ -275,57 +278,78 @@ JetSnapshot::Table SnapshotStreamReader::getHeader() {
         index.primaryKey = flags & 1;
         index.unique = flags & 2;
         const std::uint32_t keys = getCount(kMaxStreamColumns);
-        spend(textBytes(index.name.size()) + std::uint64_t(keys) * kColumnBytes);
-        for (std::uint32_t k = 0; k < keys; ++k) {
+        spend(std::uint64_t(keys) * kColumnBytes);
+        for (std::uint32_t k = 0; k < keys; ++k)
             index.columns << getText(kMaxStreamTextLength);
-            spend(textBytes(index.columns.back().size()));
-        }
     }
-    checkHeader(header);
-    m_seen.push_back({header.name, header.columns});
+    SeenTable seen{header.name, header.columns, {}, {}};
+    seen.columnPlaces.reserve(qsizetype(header.columns.size()));
+    for (std::size_t c = 0; c < header.columns.size(); ++c)
+        if (!seen.columnPlaces.contains(nameKey(header.columns[c].name)))
+            seen.columnPlaces.insert(nameKey(header.columns[c].name), c);
+    checkHeader(header, seen);
+    m_seenPlaces.insert(nameKey(header.name), m_seen.size());
+    m_seen.push_back(std::move(seen));
     return header;
 }
 
-void SnapshotStreamReader::checkHeader(const JetSnapshot::Table& header) const {
+void SnapshotStreamReader::checkHeader(const JetSnapshot::Table& header,
+                                       const SeenTable& seen) const {
     if (header.name.isEmpty() || header.columns.empty())
         broken("a table has no name or no column");
-    for (const SeenTable& seen : m_seen)
-        if (sameName(seen.name, header.name))
-            broken("two tables share a name");
-    const auto hasColumn = [&](const QString& name, std::size_t before) {
-        for (std::size_t c = 0; c < before; ++c)
-            if (sameName(header.columns[c].name, name))
-                return true;
-        return false;
-    };
-    for (std::size_t c = 0; c < header.columns.size(); ++c)
-        if (hasColumn(header.columns[c].name, c))
-            broken("two columns of a table share a name");
+    if (m_seenPlaces.contains(nameKey(header.name)))
+        broken("two tables share a name");
+    if (std::size_t(seen.columnPlaces.size()) != header.columns.size())
+        broken("two columns of a table share a name");
     for (const auto& index : header.indexes) {
         if (index.columns.isEmpty())
             broken("an index has no key column");
         for (const QString& key : index.columns)
-            if (!hasColumn(key, header.columns.size()))
+            if (!seen.columnPlaces.contains(nameKey(key)))
                 broken("an index names a column its table lacks");
     }
 }
 
 const SnapshotStreamReader::SeenTable& SnapshotStreamReader::seenTable(const QString& name) const {
-    for (const SeenTable& seen : m_seen)
-        if (sameName(seen.name, name))
-            return seen;
-    broken("a greatest value names a table it does not hold");
+    const auto found = m_seenPlaces.constFind(nameKey(name));
+    if (found == m_seenPlaces.constEnd())
+        broken("a greatest value names a table it does not hold");
+    return m_seen[found.value()];
 }
 
-void SnapshotStreamReader::readRow(const SeenTable& table, SnapshotSink& sink) {
-    if (m_rowsLeft == 0)
-        broken("it holds more rows than the file has room for");
-    --m_rowsLeft;
+void SnapshotStreamReader::readGreatest(SnapshotSink& sink) {
+    spend(kGreatestBytes);
+    const SeenTable& table = seenTable(getText(kMaxStreamTextLength));
+    const QString column = getText(kMaxStreamTextLength);
+    const auto found = table.columnPlaces.constFind(nameKey(column));
+    if (found == table.columnPlaces.constEnd())
+        broken("a greatest value names a column its table lacks");
+    // The reader is asked for one greatest value a column at most; a second would only
+    // grow the database's list.
+    const QString key = nameKey(table.name) + QChar(0) + nameKey(column);
+    if (m_greatestSeen.contains(key))
+        broken("two greatest values name one column");
+    m_greatestSeen.insert(key);
+    sink.greatestValue(table.name, column, getValueOf(table.columns[found.value()].kind));
+}
+
+void SnapshotStreamReader::readRow(SeenTable& table, SnapshotSink& sink) {
     spend(kRowBytes + table.columns.size() * kCellBytes);
     std::vector<Value> row;
     row.reserve(table.columns.size());
-    for (const auto& column : table.columns)
-        row.push_back(getValueOf(column.kind));
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        row.push_back(getValueOf(table.columns[c].kind));
+        if (row.back().kind() != Value::Kind::Text)
+            continue;
+        // Each text was paid for before it was read; one its column holds already costs
+        // the store nothing more.
+        QString text = row.back().toText();
+        const auto length = std::uint64_t(text.size());
+        if (!table.texts[c].contains(text))
+            table.texts[c].insert(std::move(text));
+        else
+            m_budget->refund(textBytes(length));
+    }
     sink.addRow(std::move(row));
 }
 
@@ -348,17 +372,15 @@ Value SnapshotStreamReader::getValueOf(Value::Kind kind) {
         return Value::dateTime(JetDateTime{get<double>()});
     case Value::Kind::Currency:
         return Value::currency(Currency{get<std::int64_t>()});
-    case Value::Kind::Text: {
-        QString text = getText(kMaxStreamTextLength);
-        spend(textBytes(text.size()));
-        return Value::text(text);
-    }
+    case Value::Kind::Text:
+        return Value::text(getText(kMaxStreamTextLength));
     }
     broken("a value has no known type");
 }
 
 QString SnapshotStreamReader::getText(std::uint32_t limit) {
     const std::size_t n = getCount(limit);
+    spend(textBytes(n)); // before its bytes are gathered
     return getCodeUnits(n);
 }
 
@@ -370,16 +392,29 @@ QString SnapshotStreamReader::getCodeUnits(std::size_t n) {
 }
 
 QString SnapshotStreamReader::getMessage() {
-    // The reader's own words, not the file's: bounded by the fixed limit alone.
+    // The reader's own words, not the file's: bounded by the fixed limit alone, and read
+    // no further than the part that is shown.
     const auto length = get<std::uint32_t>();
     if (length > kMaxStreamTextLength)
         broken("a count or length is beyond what the file has room for");
-    QString message = getCodeUnits(length).left(kMaxStreamMessageLength);
+    const std::size_t shown = std::min<std::size_t>(length, kMaxStreamMessageLength);
+    QString message = getCodeUnits(shown);
+    skip((length - shown) * sizeof(char16_t));
     for (QChar& c : message)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
             c.isSurrogate() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     return message;
+}
+
+void SnapshotStreamReader::skip(std::size_t bytes) {
+    while (bytes > 0) {
+        if (m_pos == m_buffer.size() && !more())
+            broken("it ended early");
+        const std::size_t step = std::min({bytes, m_buffer.size() - m_pos, kSkipChunk});
+        m_pos += step;
+        bytes -= step;
+    }
 }
 
 std::uint32_t SnapshotStreamReader::getCount(std::uint32_t limit) {
@@ -389,10 +424,14 @@ std::uint32_t SnapshotStreamReader::getCount(std::uint32_t limit) {
     return n;
 }
 
+void SnapshotStreamReader::countRecord() {
+    if (!m_budget->countRecord())
+        broken("it holds more records than the file has room for");
+}
+
 void SnapshotStreamReader::spend(std::uint64_t bytes) {
-    if (bytes > m_budget)
+    if (!m_budget->spend(bytes))
         broken("it would take more memory than a file of its size needs");
-    m_budget -= bytes;
 }
 
 template <typename T> T SnapshotStreamReader::get() {
@@ -412,6 +451,9 @@ void SnapshotStreamReader::need(std::size_t n) {
 bool SnapshotStreamReader::more() {
     m_buffer.erase(0, m_pos); // keep only what is still to be read
     m_pos = 0;
+    // A long text gathered earlier leaves no large buffer behind it.
+    if (m_buffer.capacity() > 4 * kSkipChunk && m_buffer.size() < m_buffer.capacity() / 4)
+        m_buffer.shrink_to_fit();
     return m_refill(m_buffer);
 }
 

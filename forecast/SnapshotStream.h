@@ -37,37 +37,57 @@
 //  - a table has a name and at least one column; no two tables, and no two columns of a
 //    table, share a name (in any case); every index has at least one key column and each
 //    key names a column of its table; a 'G' record names a table described or read before
-//    it and a column of that table;
+//    it and a column of that table, and no column twice. Names are looked up in hashes,
+//    so the checks take time in proportion to the stream's length;
 //  - every value is Null or of its column's kind (a column of kind Null holds only Null);
 //  - no count or text length exceeds the file's size in bytes (each column, index, key,
-//    row and character takes at least one byte of the file; an 'X' message, the reader's
-//    own words, is exempt), nor the fixed limits
-//    kMaxStreamColumns, kMaxStreamIndexes and kMaxStreamTextLength;
-//  - what the program builds from the stream stays within kStreamMemoryFactor times the
-//    file's size plus kStreamMemoryAllowance: each row is counted at 8 bytes a column (a
-//    stored cell) and each text at what two copies of it take (UTF-16 and UTF-8) with
-//    their bookkeeping, whether or not the store later shares it;
+//    and character takes at least one byte of the file; an 'X' message, the reader's own
+//    words, is exempt), nor the fixed limits kMaxStreamColumns, kMaxStreamIndexes and
+//    kMaxStreamTextLength;
+//  - the records of all the readings of one file (the start-up's partial read and the rest
+//    read after it share one StreamBudget) are no more than the file's bytes, each record
+//    but the 'X' or 'Z' that ends a stream counted;
+//  - what the program builds from those readings stays within kStreamMemoryFactor times
+//    the file's size plus kStreamMemoryAllowance, taken from the same budget before it is
+//    built: each row at 25 bytes a cell (the store's 8-byte cell, with room for its block
+//    doubling while it is copied, and its Null bit) and each text at what two copies of it
+//    take (UTF-16 and UTF-8) with their bookkeeping, whether or not the store later shares
+//    it; each table, column, index key and greatest value at its bookkeeping. The store's
+//    blocks of rows grow with the rows that arrive (ColumnStore.h), so that what this
+//    counts is what they take. The key orders and SQLite's tables made for the first query
+//    come on top, in proportion to the rows built;
 //  - nothing follows 'Z'.
-// A sound forecast file builds about 1.1 times its size; 8 times leaves room for files of
-// many short columns (a Jet Boolean takes one bit of a row, a stored one eight bytes).
-// The message of an 'X' record is shown as text only: it is cut to kMaxStreamMessageLength
-// code units and control characters become blanks.
+// An 'X' message is read no further than kMaxStreamMessageLength code units: the rest is
+// skipped as it arrives, a chunk at a time, and never held. It is shown as text only:
+// control characters become blanks.
+// A sound forecast file takes about 3.5 times its size of that budget; 8 times leaves room
+// for files of many short columns (a Jet Boolean takes one bit of a row, a stored one
+// eight bytes).
+// Time is bounded too: the reading counts the processor time its own thread spends on the
+// answer (these checks and what the sink builds) against the reading's time limit, beside
+// the time it waits for the answer (IsolatedReader.h), so that an answer crafted to be slow
+// to parse is stopped as one slow to arrive, on whichever thread reads it.
 
 #include "core/DbError.h"
 #include "forecast/JetSnapshot.h"
+#include "forecast/StreamBudget.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qrx {
 
 /// Exit statuses of the reading process besides 0 (the stream was written whole, a failed
 /// read included as an 'X' record); a call its sandbox forbids ends it by SIGSYS, too much
-/// processor time by SIGXCPU.
+/// processor time by SIGXCPU. They explain a damaged answer on standard error; the program
+/// takes none of them as a reason, since a reader taken over by the file chooses them.
 constexpr int kReaderBadArgumentsStatus = 2;
 constexpr int kReaderLockDownStatus = 3; ///< it could not lock itself down
 constexpr int kReaderWriteStatus = 4;    ///< the stream could not be written
@@ -157,11 +177,13 @@ struct SnapshotReadingFailed {
 
 /// Reads the stream of a file of `fileSize` bytes through `refill` (which appends bytes and
 /// returns false at the end; it may throw to give up), checks each record as the format
-/// above says, and hands what it holds to a sink.
+/// above says, and hands what it holds to a sink. What it may cost is taken from `budget`
+/// (a budget of its own for the file's size when none is given).
 class SnapshotStreamReader {
 public:
     using Refill = std::function<bool(std::string&)>;
-    SnapshotStreamReader(Refill refill, std::int64_t fileSize);
+    SnapshotStreamReader(Refill refill, std::int64_t fileSize,
+                         std::shared_ptr<StreamBudget> budget = nullptr);
 
     /// Reads to the end of the stream. Throws SnapshotStreamBroken or SnapshotReadingFailed.
     void readInto(SnapshotSink& sink);
@@ -170,18 +192,25 @@ private:
     struct SeenTable {
         QString name;
         std::vector<JetSnapshot::Column> columns;
+        QHash<QString, std::size_t> columnPlaces; ///< by case-folded name
+        /// While the table's rows come: the texts of each column so far, which the store
+        /// holds once whatever the number of rows that repeat them.
+        std::vector<QSet<QString>> texts;
     };
 
     JetSnapshot::Table getHeader();
-    void checkHeader(const JetSnapshot::Table& header) const;
+    void checkHeader(const JetSnapshot::Table& header, const SeenTable& seen) const;
     const SeenTable& seenTable(const QString& name) const;
-    void readRow(const SeenTable& table, SnapshotSink& sink);
+    void readGreatest(SnapshotSink& sink);
+    void readRow(SeenTable& table, SnapshotSink& sink);
     /// A value that must be Null or of the kind.
     Value getValueOf(Value::Kind kind);
     QString getText(std::uint32_t limit);
     QString getCodeUnits(std::size_t n);
     QString getMessage();
+    void skip(std::size_t bytes);
     std::uint32_t getCount(std::uint32_t limit);
+    void countRecord();
     void spend(std::uint64_t bytes);
     template <typename T> T get();
     void need(std::size_t n);
@@ -190,10 +219,11 @@ private:
     Refill m_refill;
     std::string m_buffer;
     std::size_t m_pos = 0;
-    std::uint32_t m_countLimit;    ///< no count or text length beyond the file's size
-    std::uint64_t m_budget;        ///< bytes the program may still build from the stream
-    std::uint64_t m_rowsLeft;      ///< rows the file's size still allows
-    std::vector<SeenTable> m_seen; ///< the tables read or described so far
+    std::uint32_t m_countLimit; ///< no count or text length beyond the file's size
+    std::shared_ptr<StreamBudget> m_budget;
+    std::vector<SeenTable> m_seen;            ///< the tables read or described so far
+    QHash<QString, std::size_t> m_seenPlaces; ///< their places, by case-folded name
+    QSet<QString> m_greatestSeen;             ///< the columns a greatest value was given for
 };
 
 /// The error for a file whose reading process gave no whole snapshot: "The database file

@@ -44,8 +44,9 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 /// libmdb allocates through GLib, which aborts when an allocation fails, as for any other
-/// fault. Ended with the out-of-memory status instead, the program can tell the user that
-/// the reader ran into its memory limit. Nothing here allocates.
+/// fault. Ended with the out-of-memory status instead, with a line on standard error, the
+/// reader says why the program got no whole answer (which the program, trusting no status
+/// a reader gives, takes as a damaged file). Nothing here allocates.
 GLogWriterOutput endWhenOutOfMemory(GLogLevelFlags level, const GLogField* fields, gsize fieldCount,
                                     gpointer data) {
     if (level & G_LOG_LEVEL_ERROR) {

@@ -4,7 +4,9 @@
 //   segfault   dies by SIGSEGV (the default action, not a sanitizer's report)
 //   abort      dies by SIGABRT
 //   forbidden  dies by SIGSYS, as the lock-down ends a reader that makes a forbidden call
-//   cpu        dies by SIGXCPU, as its processor-time limit ends a reader
+//   cpu        takes the limit of processor time that the real reader sets itself
+//              (--cpu-seconds) and spins until the kernel stops it
+//   xcpu       raises SIGXCPU itself, as a reader taken over could, in no time
 //   hang       never answers
 //   garbled    sends a record no writer writes
 //   cut        sends the start of a table and a row, then ends with status 0
@@ -14,6 +16,9 @@
 //   lockdown   ends as a reader that could not lock itself down
 //   error      reports the reading failed: "The database file x is bad."
 //   whole      sends a whole snapshot of one table of one row and ends with status 0
+//   rest-hangs READER [arguments...]
+//              becomes READER for the start-up's request (--describe-others) and never
+//              answers any other: a reading of the rest held up
 //   late MS READER [arguments...]
 //              waits MS milliseconds, then becomes READER with the arguments: a sound
 //              reading process that is slow to answer
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qrx;
@@ -45,6 +51,21 @@ void beginTableWithARow(SnapshotStreamWriter& writer) {
     writer.setJetVersion(3);
     writer.beginTable({QStringLiteral("t"), {{QStringLiteral("a"), Value::Kind::Integer}}, {}, {}});
     writer.addRow(std::vector<Value>{Value::integer(1)});
+}
+
+/// The value of `--cpu-seconds` among the arguments, or 1.
+rlim_t cpuSecondsAsked(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--cpu-seconds"))
+            return rlim_t(std::atoi(argv[i + 1]));
+    return 1;
+}
+
+bool asksToDescribeOthers(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--describe-others"))
+            return true;
+    return false;
 }
 
 void writeWhole(SnapshotStreamWriter& writer) {
@@ -69,8 +90,23 @@ int main(int argc, char** argv) {
         std::signal(SIGSYS, SIG_DFL);
         std::raise(SIGSYS);
     } else if (!std::strcmp(mode, "cpu")) {
+        const rlim_t seconds = cpuSecondsAsked(argc, argv);
+        const rlimit limit{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &limit);
+        volatile unsigned long spins = 0;
+        for (;;)
+            spins = spins + 1U;
+    } else if (!std::strcmp(mode, "xcpu")) {
         std::signal(SIGXCPU, SIG_DFL);
         std::raise(SIGXCPU);
+    } else if (!std::strcmp(mode, "rest-hangs") && argc > 2) {
+        if (asksToDescribeOthers(argc, argv)) {
+            ::execv(argv[2], argv + 2);
+            std::perror("qrx-faulty-reader: rest-hangs");
+            return 2;
+        }
+        for (;;)
+            ::pause();
     } else if (!std::strcmp(mode, "hang")) {
         for (;;)
             ::pause();

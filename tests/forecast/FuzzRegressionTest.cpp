@@ -5,7 +5,7 @@
 // process's answer.
 
 #include "core/DbError.h"
-#include "forecast/IsolatedReader.h"
+#include "forecast/ReadingPlace.h"
 #include "support/TempDir.h"
 #include "tools/fuzz/ForecastWalk.h"
 

@@ -4,13 +4,21 @@
 #include "forecast/IsolatedReader.h"
 #include "JetFiles.h"
 #include "core/DbError.h"
-#include "forecast/JetReader.h"
+#include "forecast/Database.h"
+#include "forecast/ReadingPlace.h"
 #include "support/TempDir.h"
 #include "tools/demo/DemoForecast.h"
 
+#include <QDir>
 #include <QtEndian>
+#include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
+#include <stop_token>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qrx;
@@ -113,6 +121,12 @@ TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
         {"cut", "its snapshot is unsound: it ended early"},
         {"trailing", "its snapshot is unsound: something follows its end"},
         {"status", "did not end cleanly"},
+        // What a reader says of itself chooses nothing: a reader taken over by the file
+        // can end with any status or raise any signal.
+        {"xcpu", "failed with signal 24"},
+        {"memory", "ended with status 5"},
+        {"lockdown", "ended with status 3"},
+        {"unknown", "ended with status 2"},
     };
     const QString path = qrxtest::realFile("testV1997.mdb");
     for (const Case& c : cases) {
@@ -131,33 +145,41 @@ TEST(IsolatedReader, FaultsOfTheReadingProcessBecomeAnErrorNamingTheFile) {
     }
 }
 
-TEST(IsolatedReader, TheReadersOwnFailuresNameTheProgramOrTheLimitNotADamagedFile) {
-    struct Case {
-        const char* mode;
-        int timeLimitMs;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"cpu", 2000, "used the 3 s of processor time allowed"},
-        {"hang", 300, "took longer than the 1 s allowed"},
-        {"memory", 20000, "needed more memory than it may use"},
-        {"lockdown", 20000, "could not lock itself down"},
-        {"unknown", 20000, "did not take its arguments"},
-    };
+/// The ReaderFailure that taking the answer of `run` gives, or "" when there is none.
+QString readerFailureOf(ReaderRun& run) {
+    SnapshotBuilder builder(kPath);
+    try {
+        run.receive(builder);
+    } catch (const ReaderFailure& e) {
+        return e.message();
+    } catch (const DbError& e) {
+        return QStringLiteral("not a failure of the reader: ") + e.message();
+    }
+    return QString();
+}
+
+TEST(IsolatedReader, TheReadersOwnFailuresAreWhatTheProgramSawNotWhatTheReaderSaid) {
     const QString path = qrxtest::realFile("testV1997.mdb");
-    for (const Case& c : cases) {
-        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QString::fromUtf8(c.mode)});
-        try {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            readInReaderProcess(file, {}, c.timeLimitMs);
-            ADD_FAILURE() << c.mode << ": no error";
-        } catch (const ReaderFailure& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.expected)))
-                << c.mode << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QLatin1String(QRX_FAULTY_READER))) << e.what();
-            EXPECT_FALSE(e.message().contains(QLatin1String("damaged"))) << e.what();
-        }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    {
+        // The kernel's count of its processor time, not a signal it could raise itself: a
+        // reader started ahead spins through its 2 s while the program does other work.
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("cpu")});
+        auto run = ReaderRun::start(file.handle(), file.size(), path, ReadRequest{}, 1000);
+        ::usleep(2600 * 1000);
+        const QString message = readerFailureOf(*run);
+        EXPECT_TRUE(message.contains(QLatin1String("used the 2 s of processor time allowed")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(QRX_FAULTY_READER))) << message.toStdString();
+    }
+    {
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
+        auto run = ReaderRun::start(file.handle(), file.size(), path, ReadRequest{}, 300);
+        const QString message = readerFailureOf(*run);
+        EXPECT_TRUE(message.contains(QLatin1String("took longer than the 1 s allowed")))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("damaged"))) << message.toStdString();
     }
     const ReaderStandIn missing(QStringLiteral("/nonexistent/qrx-reader"));
     try {
@@ -169,6 +191,117 @@ TEST(IsolatedReader, TheReadersOwnFailuresNameTheProgramOrTheLimitNotADamagedFil
                                               "such file or directory.")
                                    .arg(path));
     }
+}
+
+/// A sink that spends 2 ms of processor time on each row, as a slow build from a crafted
+/// answer would.
+class SlowSink : public SnapshotBuilder {
+public:
+    using SnapshotBuilder::SnapshotBuilder;
+    void addRow(std::vector<Value>&& row) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        SnapshotBuilder::addRow(std::move(row));
+    }
+};
+
+TEST(IsolatedReader, TheTimeSpentOnTheAnswerCountsTowardTheLimit) {
+    // The answer is all there in the pipe: waits alone would never reach the limit.
+    const TempDir dir;
+    QFile file(writeDemoFile(dir));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SlowSink sink(file.fileName());
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        readInReaderProcess(file.handle(), file.size(), file.fileName(), ReadRequest{}, 500, sink);
+        ADD_FAILURE() << "no error";
+    } catch (const ReaderFailure& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("took longer than the 1 s allowed")))
+            << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+}
+
+/// The descriptors this process has open.
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+/// Whether a child of this process is left unreaped (a zombie) or still runs.
+bool anyChildLeft() {
+    return ::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
+}
+
+/// A sink that runs out of memory at the first row, as a store could.
+class OutOfMemorySink : public SnapshotBuilder {
+public:
+    using SnapshotBuilder::SnapshotBuilder;
+    void addRow(std::vector<Value>&&) override { throw std::bad_alloc(); }
+};
+
+TEST(IsolatedReader, EveryWayOutOfAReadingClosesThePipeAndReapsTheReader) {
+    const QString path = qrxtest::realFile("testV1997.mdb");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int descriptors = openDescriptors();
+    {
+        // Out of memory while building: a plain message naming the file.
+        OutOfMemorySink sink(path);
+        try {
+            readInReaderProcess(file.handle(), file.size(), path, ReadRequest{}, 20000, sink);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The database file \"%1\" could not be read: "
+                                                  "there is not enough memory for what it holds.")
+                                       .arg(path));
+        }
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_FALSE(anyChildLeft());
+    }
+    {
+        // A stop requested while the reader hangs: abandoned at once.
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
+        std::stop_source stop;
+        std::thread stopper([&] {
+            ::usleep(200 * 1000);
+            stop.request_stop();
+        });
+        const auto began = std::chrono::steady_clock::now();
+        SnapshotBuilder sink(path);
+        EXPECT_THROW(readInReaderProcess(file.handle(), file.size(), path, ReadRequest{}, 20000,
+                                         sink, stop.get_token()),
+                     ReadingAbandoned);
+        stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(600));
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_FALSE(anyChildLeft());
+    }
+    {
+        // A reader started ahead whose answer is never taken.
+        const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
+        ReaderRun::start(file.handle(), file.size(), path, ReadRequest{}, 20000).reset();
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_FALSE(anyChildLeft());
+    }
+}
+
+TEST(IsolatedReader, ADatabaseDroppedWhileTheRestIsReadEndsThatReadingAtOnce) {
+    const TempDir dir;
+    const QString demo = writeDemoFile(dir);
+    const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER),
+                                {QStringLiteral("rest-hangs"), readerExecutable()});
+    std::shared_ptr<Database> database =
+        Database::openPartly(demo, {QStringLiteral("IDname"), QStringLiteral("Version")},
+                             ColumnName{QStringLiteral("stat"), QStringLiteral("Date")});
+    database->startReadingRest();
+    ::usleep(100 * 1000); // the reading of the rest is under way, held up by its reader
+    const auto began = std::chrono::steady_clock::now();
+    database.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_FALSE(anyChildLeft());
 }
 
 TEST(IsolatedReader, TheReadingsOwnErrorArrivesWithItsMessage) {
@@ -260,10 +393,14 @@ TEST(IsolatedReader, AFileClaimingEndlessTablesRunsIntoTheReadersLimits) {
         readInReaderProcess(file, {}, kSanitized ? 2000 : 60000);
         ADD_FAILURE() << "no error";
     } catch (const ReaderFailure& e) {
-        // Out of memory long before the time is up.
-        EXPECT_TRUE(e.message().contains(
-            QLatin1String(kSanitized ? "allowed and was stopped" : "needed more memory")))
-            << e.what();
+        EXPECT_TRUE(kSanitized) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("allowed and was stopped"))) << e.what();
+    } catch (const DbError& e) {
+        // Out of memory long before the time is up: the reader's word for it is not taken,
+        // so the file is a damaged one.
+        EXPECT_FALSE(kSanitized) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("is damaged"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("status 5"))) << e.what();
     }
 }
 

@@ -167,12 +167,21 @@ TEST(SnapshotStream, EachUnsoundRecordEndsTheReadingAsADamagedFile) {
         {"a greatest value of another type",
          written([](SnapshotStreamWriter& w) { writeStartUpAnswer(w, Value::text("today")); }),
          "a value is not of its column's type"},
+        {"a greatest value given twice", written([&](SnapshotStreamWriter& w) {
+             const JetSnapshot s = forecastTables();
+             w.setJetVersion(3);
+             w.describeTable(header(s.tables[2]));
+             w.greatestValue(QStringLiteral("stat"), QStringLiteral("Date"), newest);
+             w.greatestValue(QStringLiteral("STAT"), QStringLiteral("date"), newest);
+             w.done();
+         }),
+         "two greatest values name one column"},
         {"bytes after the end", serializeSnapshot(forecastTables()) + "Z",
          "something follows its end"},
         {"a name longer than the file", serializeSnapshot(forecastTables()),
          "a count or length is beyond what the file has room for", 6},
-        {"more rows than the file has room for", manyRows(20),
-         "more rows than the file has room for", 10},
+        {"more records than the file has room for", manyRows(20),
+         "more records than the file has room for", 10},
         {"more memory than a file of its size needs", wideTables(32, 4096),
          "it would take more memory than a file of its size needs"},
     };

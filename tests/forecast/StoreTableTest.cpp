@@ -3,7 +3,7 @@
 
 #include "JetFiles.h"
 #include "forecast/ColumnStore.h"
-#include "forecast/JetReader.h"
+#include "forecast/ReadingPlace.h"
 #include "forecast/SqlDialect.h"
 #include "forecast/StoreTableModule.h"
 #include "support/TempDir.h"

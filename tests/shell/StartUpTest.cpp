@@ -7,6 +7,7 @@
 #include "forecast/ForecastChecks.h"
 #include "forecast/ForecastSession.h"
 #include "forecast/IsolatedReader.h"
+#include "forecast/ReadingPlace.h"
 #include "shell/Clock.h"
 #include "shell/ForecastStartUp.h"
 #include "shell/MainWindow.h"
@@ -339,16 +340,17 @@ private slots:
              QStringLiteral("/nonexistent/qrx-reader"),
              {},
              QStringLiteral("could not start its reading program \"/nonexistent/qrx-reader\"")},
-            {"processor time",
+            {"waiting time",
              QStringLiteral(QRX_FAULTY_READER),
-             {QStringLiteral("cpu")},
-             QStringLiteral("of processor time allowed")},
+             {QStringLiteral("hang")},
+             QStringLiteral("took longer than the 1 s allowed")},
         };
         for (const ReaderCase& c : cases) {
             TempDir dir;
             currentFile().write(dir.filePath(QStringLiteral("QRX.ntw")));
             qrx::resetAppState();
             qrx::setReaderExecutable(c.program, c.arguments);
+            qrx::setReadTimeLimitMs(300);
             qrx::setTodayProvider([] { return kToday; });
             std::optional<int> endStatus;
             auto previous = qrx::setProgramEndHandler([&](int status) { endStatus = status; });
@@ -362,6 +364,7 @@ private slots:
             }
             qrx::setProgramEndHandler(previous);
             qrx::setTodayProvider({});
+            qrx::setReadTimeLimitMs(0);
             qrx::setReaderExecutable(QString());
 
             QVERIFY2(!goesOn, c.name);

@@ -8,7 +8,7 @@
 //       -dict=tools/fuzz/forecast.dict CORPUS_DIR tools/fuzz/corpus
 
 #include "core/DbError.h"
-#include "forecast/IsolatedReader.h"
+#include "forecast/ReadingPlace.h"
 #include "tools/fuzz/ForecastWalk.h"
 
 #include <QFile>
