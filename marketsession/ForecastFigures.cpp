@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <stop_token>
 
 namespace qrx {
 
@@ -20,6 +21,7 @@ struct KeptFigures {
     std::weak_ptr<const ForecastSession> session;
     QString localeName;
     FiguresFuture figures;
+    std::stop_source stop; ///< asks a computation under way to give up
 };
 
 std::mutex& keptMutex() {
@@ -33,8 +35,9 @@ std::map<const ForecastSession*, KeptFigures>& kept() {
     return figures;
 }
 
-// A computation still under way when the application ends is waited for while Qt is
-// still there, and what was kept goes with it.
+// A computation still under way when the application ends is asked to give up (its
+// reading process is ended, SnapshotStream.h) and waited for while Qt is still there, and
+// what was kept goes with it.
 void forgetKeptFigures() {
     std::map<const ForecastSession*, KeptFigures> figures;
     {
@@ -42,11 +45,13 @@ void forgetKeptFigures() {
         figures.swap(kept());
     }
     for (auto& [session, entry] : figures)
+        entry.stop.request_stop();
+    for (auto& [session, entry] : figures)
         entry.figures.wait();
 }
 
 void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale,
-          FiguresFuture figures) {
+          FiguresFuture figures, std::stop_source stop = std::stop_source(std::nostopstate)) {
     static const bool forgotten = [] {
         if (QCoreApplication::instance())
             qAddPostRoutine(forgetKeptFigures);
@@ -56,7 +61,8 @@ void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& 
     const std::lock_guard lock(keptMutex());
     for (auto it = kept().begin(); it != kept().end();)
         it = it->second.session.expired() ? kept().erase(it) : std::next(it);
-    kept()[session.get()] = KeptFigures{session, locale.name(), std::move(figures)};
+    kept()[session.get()] =
+        KeptFigures{session, locale.name(), std::move(figures), std::move(stop)};
 }
 
 std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSession>& session,
@@ -71,11 +77,13 @@ std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSess
 
 std::shared_ptr<const ForecastFigures>
 figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& path,
-          const QLocale& locale) {
+          const QLocale& locale, std::stop_token stop = {}) {
     auto figures = std::make_shared<ForecastFigures>();
     figures->locale = locale;
     figures->board = readBoard(session, path, locale);
     for (const Instrument& instrument : instruments()) {
+        if (stop.stop_requested())
+            return nullptr;
         RecordEntry entry;
         try {
             entry.record = instrumentRecord(session, path, instrument.id);
@@ -105,23 +113,26 @@ void computeFiguresAheadOf(const std::shared_ptr<const ForecastSession>& session
     if (!session)
         return;
     const FileVersion inUse = session->database()->fileVersion();
+    std::stop_source stop;
     FiguresFuture figures =
         std::async(
             std::launch::async,
-            [path, locale, inUse]() -> std::shared_ptr<const ForecastFigures> {
+            [path, locale, inUse,
+             stop = stop.get_token()]() -> std::shared_ptr<const ForecastFigures> {
                 try {
                     const std::shared_ptr<const ForecastSession> own =
-                        ForecastSession::openWhole(path);
+                        ForecastSession::openWhole(path, stop);
                     if (!(own->database()->fileVersion() == inUse))
                         return nullptr; // another file by now: its own reading brings its figures
-                    return figuresOf(own, path, locale);
+                    return figuresOf(own, path, locale, stop);
                 } catch (const std::exception& error) {
-                    qWarning("figures of %s: %s", qPrintable(path), error.what());
+                    if (!stop.stop_requested()) // given up as the program ends: nothing to say
+                        qWarning("figures of %s: %s", qPrintable(path), error.what());
                     return nullptr;
                 }
             })
             .share();
-    keep(session, locale, std::move(figures));
+    keep(session, locale, std::move(figures), std::move(stop));
 }
 
 std::shared_ptr<const ForecastFigures>
