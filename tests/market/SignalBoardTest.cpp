@@ -288,6 +288,11 @@ void SignalBoardTest::keysSortTheCurrentColumnAndDropTheGroups() {
     QCOMPARE(model.sortOrder(), Qt::AscendingOrder);
     m_board->sortByCurrentColumn();
     QCOMPARE(model.sortOrder(), Qt::DescendingOrder);
+    // Shift+F10 opens the same menu.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(m_board->menu()->isVisible());
+    m_board->menu()->close();
 
     // Without the groups: one list, oldest signal first, the current row kept.
     m_board->keepGroups()->setFocus();

@@ -123,14 +123,14 @@ private slots:
         QCOMPARE(m_window->statisticsGrid()->markedColumn(), column);
     }
 
-    void theMenuKeyAndShiftF10OpenTheGridMenu_data() {
+    void theMenuKeyAndShiftF10OpenTheGridAndChartMenus_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
     }
 
-    void theMenuKeyAndShiftF10OpenTheGridMenu() {
+    void theMenuKeyAndShiftF10OpenTheGridAndChartMenus() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         for (DataGrid* grid : {m_window->statisticsGrid(), m_window->adviceGrid()}) {
@@ -139,6 +139,12 @@ private slots:
             QTRY_VERIFY(grid->menu()->isVisible());
             grid->menu()->close();
         }
+        // The chart's one command, Copy Chart, is as near to the keys as the grids' are.
+        auto* chart = static_cast<Graph*>(m_window->chartWidget());
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(chart->menu()->isVisible());
+        chart->menu()->close();
     }
 
     // An advice line wider than what the grid shows of it: the tooltip and Copy give it whole.
