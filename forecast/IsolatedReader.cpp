@@ -308,7 +308,11 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
     case Outcome::Broken:
         break;
     }
-    if (end.processorTime >= std::chrono::seconds(cpuSeconds))
+    // The kernel stops the reader by its scheduler's count of processor time, while the
+    // usage wait4 reports is split from samples and can fall a little short of it: a tenth
+    // of the limit is left for that, far more than any sampling error and far less than a
+    // reader that stopped itself early could pass for.
+    if (end.processorTime * 10 >= std::chrono::seconds(cpuSeconds) * 9)
         throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
                                            "used the %3 s of processor time allowed and was "
                                            "stopped.")
