@@ -167,7 +167,10 @@ TEST(IsolatedReader, TheReadersOwnFailuresAreWhatTheProgramSawNotWhatTheReaderSa
         // reader started ahead spins through its 2 s while the program does other work.
         const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("cpu")});
         auto run = ReaderRun::start(file.handle(), file.size(), path, ReadRequest{}, 1000);
-        ::usleep(2600 * 1000);
+        // Until the kernel has stopped it, however long a busy machine takes to give it its
+        // 2 s; the reader is left to be reaped by the answer.
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
         const QString message = readerFailureOf(*run);
         EXPECT_TRUE(message.contains(QLatin1String("used the 2 s of processor time allowed")))
             << message.toStdString();
@@ -220,7 +223,9 @@ TEST(IsolatedReader, TheTimeSpentOnTheAnswerCountsTowardTheLimit) {
         EXPECT_TRUE(e.message().contains(QLatin1String("took longer than the 1 s allowed")))
             << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    // Handing every row of the file to the sink would take some 40 s; the limit stops it
+    // after half a second of this thread's processor time, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
 }
 
 /// The descriptors this process has open.
