@@ -29,9 +29,6 @@ GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibl
     view->setAccessibleName(accessibleName);
     view->setModel(model);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Columns fit the rows on show and a hundred more; the texts of a column are alike in
-    // width, and measuring hundreds of periods would cost the window its first frame.
-    view->verticalHeader()->setResizeContentsPrecision(100);
     return view;
 }
 
@@ -141,7 +138,7 @@ void TrackRecordWindow::fill() {
     m_notes->setVisible(!notes.isEmpty());
     drawCharts();
     for (GridView* view : {m_periodsView, m_monthsView, m_figuresView})
-        view->resizeColumnsToContents();
+        view->fitColumnsToTexts();
 }
 
 void TrackRecordWindow::drawCharts() {
