@@ -3,6 +3,7 @@
 #include "charts/RecordChart.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
+#include "market/ForecastAgeLabel.h"
 #include "market/GridView.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
@@ -65,7 +66,7 @@ TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
       m_monthsView(recordGrid(this, "RecordMonths", tr("Months and years"), m_monthsModel)),
       m_figuresView(recordGrid(this, "RecordFigures", tr("Figures"), m_figuresModel)),
       m_profitChart(new RecordChart(this)), m_drawdownChart(new RecordChart(this)),
-      m_notes(new QLabel(this)) {
+      m_notes(new QLabel(this)), m_forecastAge(new ForecastAgeLabel(this)) {
     setObjectName(QStringLiteral("TrackRecord"));
     m_profitChart->setObjectName(QStringLiteral("RecordProfitChart"));
     m_drawdownChart->setObjectName(QStringLiteral("RecordDrawdownChart"));
@@ -87,15 +88,16 @@ TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
     markFocus(m_drawdownChart);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(m_notes, 0, 0, 1, 2);
-    layout->addWidget(m_profitChart, 1, 0);
-    layout->addWidget(m_drawdownChart, 2, 0);
-    layout->addWidget(m_periodsView, 3, 0);
-    layout->addWidget(m_figuresView, 1, 1, 2, 1);
-    layout->addWidget(m_monthsView, 3, 1);
-    layout->setRowStretch(1, 3);
-    layout->setRowStretch(2, 2);
-    layout->setRowStretch(3, 3);
+    layout->addWidget(m_forecastAge, 0, 0, 1, 2);
+    layout->addWidget(m_notes, 1, 0, 1, 2);
+    layout->addWidget(m_profitChart, 2, 0);
+    layout->addWidget(m_drawdownChart, 3, 0);
+    layout->addWidget(m_periodsView, 4, 0);
+    layout->addWidget(m_figuresView, 2, 1, 2, 1);
+    layout->addWidget(m_monthsView, 4, 1);
+    layout->setRowStretch(2, 3);
+    layout->setRowStretch(3, 2);
+    layout->setRowStretch(4, 3);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 2);
     setTabOrder(m_periodsView, m_profitChart);
@@ -136,6 +138,7 @@ void TrackRecordWindow::fill() {
     m_notes->setText(notes.join(QLatin1Char(' ')));
     m_notes->setAccessibleName(m_notes->text());
     m_notes->setVisible(!notes.isEmpty());
+    m_forecastAge->readForecast();
     drawCharts();
     for (GridView* view : {m_periodsView, m_monthsView, m_figuresView})
         view->fitColumnsToTexts();
@@ -181,6 +184,10 @@ void TrackRecordWindow::refill() {
             m_periodsView->setCurrentIndex(
                 m_periodsModel->index(row, std::max(0, m_periodsView->currentIndex().column())));
         }
+}
+
+void TrackRecordWindow::followNewDay() {
+    m_forecastAge->showAge();
 }
 
 void TrackRecordWindow::showPeriodOfRow(int row) {

@@ -59,10 +59,6 @@ QString recordPeriodExplanation(int column) {
     return QString::fromLatin1(kPeriodColumns[std::size_t(column)].explanation);
 }
 
-QString recordDirectionText(SignalDirection direction) {
-    return direction == SignalDirection::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
-}
-
 RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
@@ -70,7 +66,7 @@ void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale
     m_cells.clear();
     for (const RecordPeriod& period : record.periods) {
         Cells cells;
-        const QString direction = recordDirectionText(period.direction);
+        const QString direction = signalWord(period.direction);
         cells.text[DirectionColumn] =
             period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
         cells.key[DirectionColumn] = period.direction == SignalDirection::Buy ? 0 : 1;

@@ -120,7 +120,5 @@ private:
 /// The periods' column titles and what each means (their tooltips).
 QString recordPeriodTitle(int column);
 QString recordPeriodExplanation(int column);
-/// "BUY" or "SELL".
-QString recordDirectionText(SignalDirection direction);
 
 } // namespace qrx
