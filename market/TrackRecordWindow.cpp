@@ -113,16 +113,13 @@ TrackRecordWindow::~TrackRecordWindow() = default;
 
 void TrackRecordWindow::fill() {
     const QLocale locale; // the program's locale, as the market windows use it
-    QString failure;
-    try {
-        m_record = recordFigures(appState().session, appState().forecastFile, m_id, locale);
-    } catch (const std::exception& error) {
-        m_record = InstrumentRecord();
-        m_record.id = m_id;
-        failure = QStringLiteral("The track record can't be read: %1")
-                      .arg(QString::fromUtf8(error.what()));
-    }
-    QString name = m_record.name;
+    RecordEntry entry = recordWithTexts(appState().session, appState().forecastFile, m_id, locale);
+    m_record = std::move(entry.record);
+    const QString failure =
+        entry.failure.isEmpty()
+            ? QString()
+            : QStringLiteral("The track record can't be read: %1").arg(entry.failure);
+    QString name = m_record->name;
     if (name.isEmpty())
         if (const auto instrument = instrumentById(m_id))
             name = QString::fromLatin1(instrument->toolbarTip);
@@ -131,10 +128,10 @@ void TrackRecordWindow::fill() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
 
-    m_periodsModel->setRecord(m_record, locale);
-    m_monthsModel->setRecord(m_record, locale);
-    m_figuresModel->setRecord(m_record, locale);
-    const QStringList notes = failure.isEmpty() ? recordNotes(m_record) : QStringList{failure};
+    m_periodsModel->setTexts(entry.texts);
+    m_monthsModel->setTexts(entry.texts);
+    m_figuresModel->setTexts(entry.texts);
+    const QStringList notes = failure.isEmpty() ? recordNotes(*m_record) : QStringList{failure};
     m_notes->setText(notes.join(QLatin1Char(' ')));
     m_notes->setAccessibleName(m_notes->text());
     m_notes->setVisible(!notes.isEmpty());
@@ -148,38 +145,38 @@ void TrackRecordWindow::drawCharts() {
     const QLocale locale;
     std::vector<QDate> dates;
     std::vector<double> netProfit;
-    for (const RecordRow& row : m_record.rows) {
+    for (const RecordRow& row : m_record->rows) {
         dates.push_back(row.date);
         netProfit.push_back(row.netProfit);
     }
     std::vector<RecordShade> shades;
-    for (const RecordPeriod& period : m_record.periods)
+    for (const RecordPeriod& period : m_record->periods)
         shades.push_back(
             {period.firstRow + 1, period.lastRow + 1, period.direction == SignalDirection::Buy});
     const QString name = windowTitle().mid(trackRecordTitle(QString()).size());
     m_profitChart->draw(tr("Net profit and holding - %1").arg(name), dates,
                         {{tr("Net profit"), netProfit, kNetProfitColour, Qt::SolidLine},
-                         {tr("Holding"), m_record.holding, kHoldingColour, Qt::DashLine}},
+                         {tr("Holding"), m_record->holding, kHoldingColour, Qt::DashLine}},
                         shades, locale);
     m_drawdownChart->draw(tr("Drawdown - %1").arg(name), dates,
-                          {{tr("Drawdown"), m_record.drawdown, kDrawdownColour, Qt::SolidLine}},
+                          {{tr("Drawdown"), m_record->drawdown, kDrawdownColour, Qt::SolidLine}},
                           shades, locale);
 }
 
 void TrackRecordWindow::refill() {
-    const auto shown = datesShown(*m_profitChart, m_record.rows);
+    const auto shown = datesShown(*m_profitChart, m_record->rows);
     const int current = m_periodsModel->periodAt(m_periodsView->currentIndex().row());
     const QDate currentFirst =
-        current >= 0 ? m_record.periods[std::size_t(current)].first : QDate();
+        current >= 0 ? m_record->periods[std::size_t(current)].first : QDate();
     fill();
     if (shown) {
-        const auto first = pointOfDate(m_record.rows, shown->first);
-        const auto last = pointOfDate(m_record.rows, shown->second);
+        const auto first = pointOfDate(m_record->rows, shown->first);
+        const auto last = pointOfDate(m_record->rows, shown->second);
         if (first && last)
             m_profitChart->showKeys({*first - 0.5, *last + 0.5});
     }
-    for (std::size_t period = 0; period < m_record.periods.size(); ++period)
-        if (m_record.periods[period].first == currentFirst) {
+    for (std::size_t period = 0; period < m_record->periods.size(); ++period)
+        if (m_record->periods[period].first == currentFirst) {
             const int row = m_periodsModel->rowOfPeriod(int(period));
             m_periodsView->setCurrentIndex(
                 m_periodsModel->index(row, std::max(0, m_periodsView->currentIndex().column())));
@@ -194,7 +191,7 @@ void TrackRecordWindow::showPeriodOfRow(int row) {
     const int period = m_periodsModel->periodAt(row);
     if (period < 0)
         return;
-    const RecordPeriod& shown = m_record.periods[std::size_t(period)];
+    const RecordPeriod& shown = m_record->periods[std::size_t(period)];
     m_profitChart->showPoints(shown.firstRow + 1, shown.lastRow + 1);
 }
 

@@ -4,6 +4,7 @@
 #include "marketsession/InstrumentRecord.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 
@@ -36,7 +37,7 @@ public:
     ~TrackRecordWindow() override;
 
     qint16 instrument() const { return m_id; }
-    const InstrumentRecord& record() const { return m_record; }
+    const InstrumentRecord& record() const { return *m_record; }
 
     /// Reads the record again from the current forecast session of appState(), keeping the
     /// instrument, the sort and the dates on show where the new file still has them. For a
@@ -66,7 +67,7 @@ private:
     void drawCharts();
 
     qint16 m_id;
-    InstrumentRecord m_record;
+    std::shared_ptr<const InstrumentRecord> m_record; ///< shared with the figures kept
     RecordPeriodsModel* m_periodsModel;
     RecordMonthsModel* m_monthsModel;
     RecordFiguresModel* m_figuresModel;

@@ -59,52 +59,94 @@ QString recordPeriodExplanation(int column) {
     return QString::fromLatin1(kPeriodColumns[std::size_t(column)].explanation);
 }
 
+namespace {
+
+RecordTexts::PeriodCells periodCells(const RecordPeriod& period, const QLocale& locale) {
+    using Model = RecordPeriodsModel;
+    RecordTexts::PeriodCells cells;
+    const QString direction = signalWord(period.direction);
+    cells.text[Model::DirectionColumn] =
+        period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
+    cells.key[Model::DirectionColumn] = period.direction == SignalDirection::Buy ? 0 : 1;
+    cells.text[Model::FirstColumn] = shortDateText(period.first, locale);
+    cells.key[Model::FirstColumn] = double(period.first.toJulianDay());
+    cells.text[Model::LastColumn] = shortDateText(period.last, locale);
+    cells.key[Model::LastColumn] = double(period.last.toJulianDay());
+    cells.text[Model::DaysColumn] = QString::number(period.tradingDays);
+    cells.key[Model::DaysColumn] = period.tradingDays;
+    auto setFour = [&](int column, std::optional<double> value) {
+        cells.key[std::size_t(column)] = value;
+        cells.text[std::size_t(column)] = fourOrEmpty(value, locale);
+    };
+    setFour(Model::CloseBeforeColumn, period.closeBefore);
+    setFour(Model::CloseAtEndColumn, period.closeAtEnd);
+    setFour(Model::ResultColumn, period.result);
+    cells.key[Model::ResultPercentColumn] = period.resultPercent;
+    cells.text[Model::ResultPercentColumn] =
+        period.resultPercent ? percentText(*period.resultPercent, locale) : QString();
+    setFour(Model::BestColumn, period.best);
+    setFour(Model::WorstColumn, period.worst);
+    setFour(Model::RunningTotalColumn, period.runningTotal);
+    return cells;
+}
+
+void addYear(RecordTexts& texts, const RecordYear& year, const QLocale& locale) {
+    const int yearColumn = RecordMonthsModel::kYearColumn;
+    const int totalColumn = RecordMonthsModel::kTotalColumn;
+    RecordTexts::MonthRow row;
+    RecordTexts::MonthRow spoken;
+    row[yearColumn] = spoken[yearColumn] = QString::number(year.year);
+    for (int month = 1; month <= 12; ++month) {
+        const auto& sum = year.months[std::size_t(month - 1)];
+        row[std::size_t(month)] = fourOrEmpty(sum, locale);
+        spoken[std::size_t(month)] = sum ? row[std::size_t(month)]
+                                         : QStringLiteral("no rows in %1 %2")
+                                               .arg(locale.monthName(month, QLocale::LongFormat))
+                                               .arg(year.year);
+    }
+    row[totalColumn] = spoken[totalColumn] = formatFourDecimals(year.total, locale);
+    texts.months.push_back(row);
+    texts.spokenMonths.push_back(spoken);
+}
+
+} // namespace
+
+RecordTexts recordTexts(const InstrumentRecord& record, const QLocale& locale) {
+    RecordTexts texts;
+    texts.locale = locale;
+    texts.periods.reserve(record.periods.size());
+    for (const RecordPeriod& period : record.periods)
+        texts.periods.push_back(periodCells(period, locale));
+    for (const RecordYear& year : record.years)
+        addYear(texts, year, locale);
+    if (!record.rows.empty())
+        texts.figures = recordFigureLines(record.figures, locale);
+    return texts;
+}
+
 RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+}
+
+void RecordPeriodsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_cells.clear();
-    for (const RecordPeriod& period : record.periods) {
-        Cells cells;
-        const QString direction = signalWord(period.direction);
-        cells.text[DirectionColumn] =
-            period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
-        cells.key[DirectionColumn] = period.direction == SignalDirection::Buy ? 0 : 1;
-        cells.text[FirstColumn] = shortDateText(period.first, locale);
-        cells.key[FirstColumn] = double(period.first.toJulianDay());
-        cells.text[LastColumn] = shortDateText(period.last, locale);
-        cells.key[LastColumn] = double(period.last.toJulianDay());
-        cells.text[DaysColumn] = QString::number(period.tradingDays);
-        cells.key[DaysColumn] = period.tradingDays;
-        auto setFour = [&](int column, std::optional<double> value) {
-            cells.key[std::size_t(column)] = value;
-            cells.text[std::size_t(column)] = fourOrEmpty(value, locale);
-        };
-        setFour(CloseBeforeColumn, period.closeBefore);
-        setFour(CloseAtEndColumn, period.closeAtEnd);
-        setFour(ResultColumn, period.result);
-        cells.key[ResultPercentColumn] = period.resultPercent;
-        cells.text[ResultPercentColumn] =
-            period.resultPercent ? percentText(*period.resultPercent, locale) : QString();
-        setFour(BestColumn, period.best);
-        setFour(WorstColumn, period.worst);
-        setFour(RunningTotalColumn, period.runningTotal);
-        m_cells.push_back(cells);
-    }
+    m_texts = std::move(texts);
     arrange();
     endResetModel();
 }
 
 void RecordPeriodsModel::arrange() {
-    m_order.resize(m_cells.size());
+    m_order.resize(m_texts ? m_texts->periods.size() : 0);
     std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortColumn < 0)
         return;
     const auto column = std::size_t(m_sortColumn);
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const auto& x = m_cells[std::size_t(a)].key[column];
-        const auto& y = m_cells[std::size_t(b)].key[column];
+        const auto& x = m_texts->periods[std::size_t(a)].key[column];
+        const auto& y = m_texts->periods[std::size_t(b)].key[column];
         if (x.has_value() != y.has_value())
             return x.has_value(); // missing figures last
         if (!x || *x == *y)
@@ -141,7 +183,7 @@ QString RecordPeriodsModel::cellText(int row, int column) const {
     const int period = periodAt(row);
     if (period < 0 || column < 0 || column >= ColumnCount)
         return QString();
-    return m_cells[std::size_t(period)].text[std::size_t(column)];
+    return m_texts->periods[std::size_t(period)].text[std::size_t(column)];
 }
 
 int RecordPeriodsModel::rowCount(const QModelIndex& parent) const {
@@ -186,38 +228,23 @@ QVariant RecordPeriodsModel::headerData(int section, Qt::Orientation orientation
 RecordMonthsModel::RecordMonthsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordMonthsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+}
+
+void RecordMonthsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_locale = locale;
-    m_rows.clear();
-    m_spoken.clear();
-    for (const RecordYear& year : record.years) {
-        std::array<QString, kColumnCount> row;
-        std::array<QString, kColumnCount> spoken;
-        row[kYearColumn] = spoken[kYearColumn] = QString::number(year.year);
-        for (int month = 1; month <= 12; ++month) {
-            const auto& sum = year.months[std::size_t(month - 1)];
-            row[std::size_t(month)] = fourOrEmpty(sum, locale);
-            spoken[std::size_t(month)] =
-                sum ? row[std::size_t(month)]
-                    : QStringLiteral("no rows in %1 %2")
-                          .arg(locale.monthName(month, QLocale::LongFormat))
-                          .arg(year.year);
-        }
-        row[kTotalColumn] = spoken[kTotalColumn] = formatFourDecimals(year.total, locale);
-        m_rows.push_back(row);
-        m_spoken.push_back(spoken);
-    }
+    m_texts = std::move(texts);
     endResetModel();
 }
 
 QString RecordMonthsModel::cellText(int row, int column) const {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= kColumnCount)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumnCount)
         return QString();
-    return m_rows[std::size_t(row)][std::size_t(column)];
+    return m_texts->months[std::size_t(row)][std::size_t(column)];
 }
 
 int RecordMonthsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() || !m_texts ? 0 : int(m_texts->months.size());
 }
 
 int RecordMonthsModel::columnCount(const QModelIndex& parent) const {
@@ -225,13 +252,13 @@ int RecordMonthsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordMonthsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
     case Qt::AccessibleTextRole:
-        return m_spoken[std::size_t(index.row())][std::size_t(index.column())];
+        return m_texts->spokenMonths[std::size_t(index.row())][std::size_t(index.column())];
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignRight);
     default:
@@ -248,8 +275,9 @@ QVariant RecordMonthsModel::headerData(int section, Qt::Orientation orientation,
         return QStringLiteral("Year");
     if (section == kTotalColumn)
         return QStringLiteral("Year's total");
-    return m_locale.standaloneMonthName(section, role == Qt::DisplayRole ? QLocale::ShortFormat
-                                                                         : QLocale::LongFormat);
+    const QLocale locale = m_texts ? m_texts->locale : QLocale();
+    return locale.standaloneMonthName(section, role == Qt::DisplayRole ? QLocale::ShortFormat
+                                                                       : QLocale::LongFormat);
 }
 
 std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QLocale& locale) {
@@ -297,14 +325,17 @@ std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QL
 RecordFiguresModel::RecordFiguresModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordFiguresModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+}
+
+void RecordFiguresModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_lines = record.rows.empty() ? std::vector<RecordFigureLine>()
-                                  : recordFigureLines(record.figures, locale);
+    m_texts = std::move(texts);
     endResetModel();
 }
 
 int RecordFiguresModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() || !m_texts ? 0 : int(m_texts->figures.size());
 }
 
 int RecordFiguresModel::columnCount(const QModelIndex& parent) const {
@@ -312,9 +343,9 @@ int RecordFiguresModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordFiguresModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_lines.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const RecordFigureLine& line = m_lines[std::size_t(index.row())];
+    const RecordFigureLine& line = m_texts->figures[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
