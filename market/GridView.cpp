@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -87,7 +88,7 @@ int GridView::fittedColumnWidth(int column) const {
     // The delegate draws a cell's text inside a margin on either side; the grid line takes
     // one more pixel.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    const int widest = widestTextPixels(QFontMetrics(font()), model()->rowCount(), [&](int row) {
+    const int widest = widestTextPixels(QFontMetricsF(font()), model()->rowCount(), [&](int row) {
         return model()->index(row, column).data(Qt::DisplayRole).toString();
     });
     const int cells = widest > 0 ? widest + 2 * margin + (showGrid() ? 1 : 0) : 0;

@@ -9,10 +9,11 @@
 #include "marketsession/RecordModels.h"
 #include "widgets/FocusMark.h"
 
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <algorithm>
 
 namespace qrx {
@@ -87,19 +88,22 @@ TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
     markFocus(m_profitChart);
     markFocus(m_drawdownChart);
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(m_forecastAge, 0, 0, 1, 2);
-    layout->addWidget(m_notes, 1, 0, 1, 2);
-    layout->addWidget(m_profitChart, 2, 0);
-    layout->addWidget(m_drawdownChart, 3, 0);
-    layout->addWidget(m_periodsView, 4, 0);
-    layout->addWidget(m_figuresView, 2, 1, 2, 1);
-    layout->addWidget(m_monthsView, 4, 1);
-    layout->setRowStretch(2, 3);
-    layout->setRowStretch(3, 2);
-    layout->setRowStretch(4, 3);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
+    // The charts take what the figures leave, the figures as wide as their texts; beneath
+    // them the periods and the months share the width between them.
+    auto* charts = new QVBoxLayout;
+    charts->addWidget(m_profitChart, 3);
+    charts->addWidget(m_drawdownChart, 2);
+    auto* top = new QHBoxLayout;
+    top->addLayout(charts, 1);
+    top->addWidget(m_figuresView);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(m_periodsView, 3);
+    tables->addWidget(m_monthsView, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_forecastAge);
+    layout->addWidget(m_notes);
+    layout->addLayout(top, 5);
+    layout->addLayout(tables, 3);
     setTabOrder(m_periodsView, m_profitChart);
     setTabOrder(m_profitChart, m_drawdownChart);
     setTabOrder(m_drawdownChart, m_monthsView);
@@ -139,6 +143,10 @@ void TrackRecordWindow::fill() {
     drawCharts();
     for (GridView* view : {m_periodsView, m_monthsView, m_figuresView})
         view->fitColumnsToTexts();
+    // Room for a scroll bar beside them, should the window be too low for all the figures.
+    m_figuresView->setFixedWidth(m_figuresView->horizontalHeader()->length() +
+                                 2 * m_figuresView->frameWidth() +
+                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TrackRecordWindow::drawCharts() {
