@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 namespace qrx {
 
@@ -153,6 +154,8 @@ void TrackRecordWindow::drawCharts() {
     const QLocale locale;
     std::vector<QDate> dates;
     std::vector<double> netProfit;
+    dates.reserve(m_record->rows.size());
+    netProfit.reserve(m_record->rows.size());
     for (const RecordRow& row : m_record->rows) {
         dates.push_back(row.date);
         netProfit.push_back(row.netProfit);
@@ -166,9 +169,9 @@ void TrackRecordWindow::drawCharts() {
                         {{tr("Net profit"), netProfit, kNetProfitColour, Qt::SolidLine},
                          {tr("Holding"), m_record->holding, kHoldingColour, Qt::DashLine}},
                         shades, locale);
-    m_drawdownChart->draw(tr("Drawdown - %1").arg(name), dates,
+    m_drawdownChart->draw(tr("Drawdown - %1").arg(name), std::move(dates),
                           {{tr("Drawdown"), m_record->drawdown, kDrawdownColour, Qt::SolidLine}},
-                          shades, locale);
+                          std::move(shades), locale);
 }
 
 void TrackRecordWindow::refill() {
