@@ -79,8 +79,8 @@ RecordEntry readEntry(const std::shared_ptr<const ForecastSession>& session, con
         record.id = id;
         entry.failure = QString::fromUtf8(error.what());
     }
-    entry.texts = std::make_shared<const RecordTexts>(recordTexts(record, locale));
     entry.record = std::make_shared<const InstrumentRecord>(std::move(record));
+    entry.texts = std::make_shared<const RecordTexts>(recordTexts(entry.record, locale));
     return entry;
 }
 

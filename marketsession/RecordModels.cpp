@@ -61,33 +61,26 @@ QString recordPeriodExplanation(int column) {
 
 namespace {
 
-RecordTexts::PeriodCells periodCells(const RecordPeriod& period, const QLocale& locale) {
+/// A period's cells in the order of the columns.
+std::array<QString, RecordPeriodsModel::ColumnCount> periodTexts(const RecordPeriod& period,
+                                                                 const QLocale& locale) {
     using Model = RecordPeriodsModel;
-    RecordTexts::PeriodCells cells;
+    std::array<QString, Model::ColumnCount> text;
     const QString direction = signalWord(period.direction);
-    cells.text[Model::DirectionColumn] =
+    text[Model::DirectionColumn] =
         period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
-    cells.key[Model::DirectionColumn] = period.direction == SignalDirection::Buy ? 0 : 1;
-    cells.text[Model::FirstColumn] = shortDateText(period.first, locale);
-    cells.key[Model::FirstColumn] = double(period.first.toJulianDay());
-    cells.text[Model::LastColumn] = shortDateText(period.last, locale);
-    cells.key[Model::LastColumn] = double(period.last.toJulianDay());
-    cells.text[Model::DaysColumn] = QString::number(period.tradingDays);
-    cells.key[Model::DaysColumn] = period.tradingDays;
-    auto setFour = [&](int column, std::optional<double> value) {
-        cells.key[std::size_t(column)] = value;
-        cells.text[std::size_t(column)] = fourOrEmpty(value, locale);
-    };
-    setFour(Model::CloseBeforeColumn, period.closeBefore);
-    setFour(Model::CloseAtEndColumn, period.closeAtEnd);
-    setFour(Model::ResultColumn, period.result);
-    cells.key[Model::ResultPercentColumn] = period.resultPercent;
-    cells.text[Model::ResultPercentColumn] =
+    text[Model::FirstColumn] = shortDateText(period.first, locale);
+    text[Model::LastColumn] = shortDateText(period.last, locale);
+    text[Model::DaysColumn] = QString::number(period.tradingDays);
+    text[Model::CloseBeforeColumn] = fourOrEmpty(period.closeBefore, locale);
+    text[Model::CloseAtEndColumn] = fourOrEmpty(period.closeAtEnd, locale);
+    text[Model::ResultColumn] = formatFourDecimals(period.result, locale);
+    text[Model::ResultPercentColumn] =
         period.resultPercent ? percentText(*period.resultPercent, locale) : QString();
-    setFour(Model::BestColumn, period.best);
-    setFour(Model::WorstColumn, period.worst);
-    setFour(Model::RunningTotalColumn, period.runningTotal);
-    return cells;
+    text[Model::BestColumn] = formatFourDecimals(period.best, locale);
+    text[Model::WorstColumn] = formatFourDecimals(period.worst, locale);
+    text[Model::RunningTotalColumn] = formatFourDecimals(period.runningTotal, locale);
+    return text;
 }
 
 void addYear(RecordTexts& texts, const RecordYear& year, const QLocale& locale) {
@@ -111,23 +104,65 @@ void addYear(RecordTexts& texts, const RecordYear& year, const QLocale& locale) 
 
 } // namespace
 
-RecordTexts recordTexts(const InstrumentRecord& record, const QLocale& locale) {
+QStringView RecordTexts::periodCell(int period, int column) const {
+    const std::size_t cell = std::size_t(period) * RecordPeriodsModel::ColumnCount + column;
+    const qsizetype begin = cell == 0 ? 0 : periodCellEnds[cell - 1];
+    return QStringView(periodCells).mid(begin, periodCellEnds[cell] - begin);
+}
+
+std::optional<double> RecordTexts::periodKey(int period, int column) const {
+    const RecordPeriod& p = record->periods[std::size_t(period)];
+    switch (column) {
+    case RecordPeriodsModel::DirectionColumn:
+        return p.direction == SignalDirection::Buy ? 0 : 1;
+    case RecordPeriodsModel::FirstColumn:
+        return double(p.first.toJulianDay());
+    case RecordPeriodsModel::LastColumn:
+        return double(p.last.toJulianDay());
+    case RecordPeriodsModel::DaysColumn:
+        return p.tradingDays;
+    case RecordPeriodsModel::CloseBeforeColumn:
+        return p.closeBefore;
+    case RecordPeriodsModel::CloseAtEndColumn:
+        return p.closeAtEnd;
+    case RecordPeriodsModel::ResultColumn:
+        return p.result;
+    case RecordPeriodsModel::ResultPercentColumn:
+        return p.resultPercent;
+    case RecordPeriodsModel::BestColumn:
+        return p.best;
+    case RecordPeriodsModel::WorstColumn:
+        return p.worst;
+    case RecordPeriodsModel::RunningTotalColumn:
+        return p.runningTotal;
+    default:
+        return std::nullopt;
+    }
+}
+
+RecordTexts recordTexts(std::shared_ptr<const InstrumentRecord> record, const QLocale& locale) {
     RecordTexts texts;
     texts.locale = locale;
-    texts.periods.reserve(record.periods.size());
-    for (const RecordPeriod& period : record.periods)
-        texts.periods.push_back(periodCells(period, locale));
-    for (const RecordYear& year : record.years)
+    texts.record = std::move(record);
+    texts.periodCellEnds.reserve(texts.record->periods.size() * RecordPeriodsModel::ColumnCount);
+    for (const RecordPeriod& period : texts.record->periods)
+        for (const QString& cell : periodTexts(period, locale)) {
+            texts.periodCells += cell;
+            texts.periodCellEnds.push_back(texts.periodCells.size());
+        }
+    texts.periodCells.squeeze();
+    for (const RecordYear& year : texts.record->years)
         addYear(texts, year, locale);
-    if (!record.rows.empty())
-        texts.figures = recordFigureLines(record.figures, locale);
+    if (!texts.record->rows.empty())
+        texts.figures = recordFigureLines(texts.record->figures, locale);
     return texts;
 }
 
 RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
-    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
 }
 
 void RecordPeriodsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
@@ -138,15 +173,14 @@ void RecordPeriodsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
 }
 
 void RecordPeriodsModel::arrange() {
-    m_order.resize(m_texts ? m_texts->periods.size() : 0);
+    m_order.resize(m_texts ? std::size_t(m_texts->periodCount()) : 0);
     std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortColumn < 0)
         return;
-    const auto column = std::size_t(m_sortColumn);
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const auto& x = m_texts->periods[std::size_t(a)].key[column];
-        const auto& y = m_texts->periods[std::size_t(b)].key[column];
+        const auto x = m_texts->periodKey(a, m_sortColumn);
+        const auto y = m_texts->periodKey(b, m_sortColumn);
         if (x.has_value() != y.has_value())
             return x.has_value(); // missing figures last
         if (!x || *x == *y)
@@ -183,7 +217,7 @@ QString RecordPeriodsModel::cellText(int row, int column) const {
     const int period = periodAt(row);
     if (period < 0 || column < 0 || column >= ColumnCount)
         return QString();
-    return m_texts->periods[std::size_t(period)].text[std::size_t(column)];
+    return m_texts->periodCell(period, column).toString();
 }
 
 int RecordPeriodsModel::rowCount(const QModelIndex& parent) const {
@@ -228,7 +262,8 @@ QVariant RecordPeriodsModel::headerData(int section, Qt::Orientation orientation
 RecordMonthsModel::RecordMonthsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordMonthsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
-    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
 }
 
 void RecordMonthsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
@@ -325,7 +360,8 @@ std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QL
 RecordFiguresModel::RecordFiguresModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordFiguresModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
-    setTexts(std::make_shared<const RecordTexts>(recordTexts(record, locale)));
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
 }
 
 void RecordFiguresModel::setTexts(std::shared_ptr<const RecordTexts> texts) {

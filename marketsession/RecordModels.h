@@ -122,20 +122,25 @@ private:
 /// The texts of a record's three tables, worked out once per record and locale: in the
 /// figures' own thread for the window (ForecastFigures), by qrx-report as it prints.
 struct RecordTexts {
-    struct PeriodCells {
-        std::array<QString, RecordPeriodsModel::ColumnCount> text;
-        std::array<std::optional<double>, RecordPeriodsModel::ColumnCount> key; ///< sort keys
-    };
     using MonthRow = std::array<QString, RecordMonthsModel::kColumnCount>;
 
     QLocale locale;
-    std::vector<PeriodCells> periods;      ///< by period
+    std::shared_ptr<const InstrumentRecord> record; ///< whose periods give the sort keys
+    /// Every period's cells, period after period, column after column, in one text: a text
+    /// of each cell's own would cost an allocation each, thousands for every record kept.
+    QString periodCells;
+    std::vector<qsizetype> periodCellEnds; ///< where each cell ends in periodCells
     std::vector<MonthRow> months;          ///< by year
     std::vector<MonthRow> spokenMonths;    ///< the same for a screen reader
     std::vector<RecordFigureLine> figures; ///< none for a record without rows
+
+    int periodCount() const { return record ? int(record->periods.size()) : 0; }
+    QStringView periodCell(int period, int column) const;
+    /// What a column sorts a period by; nothing for a missing figure.
+    std::optional<double> periodKey(int period, int column) const;
 };
 
-RecordTexts recordTexts(const InstrumentRecord& record, const QLocale& locale);
+RecordTexts recordTexts(std::shared_ptr<const InstrumentRecord> record, const QLocale& locale);
 
 /// The periods' column titles and what each means (their tooltips).
 QString recordPeriodTitle(int column);

@@ -154,7 +154,8 @@ TEST_F(RecordFileTest, FiguresKeptForASessionAreTheOnesComputed) {
     EXPECT_EQ(entry.texts, kept->records[std::size_t(recordfixture::kId - 1)].texts);
     const InstrumentRecord& fromKept = *entry.record;
     EXPECT_EQ(fromKept.periods.size(), 4u);
-    EXPECT_EQ(entry.texts->periods.size(), 4u);
+    EXPECT_EQ(entry.texts->record, entry.record);
+    EXPECT_EQ(entry.texts->periodCell(3, RecordPeriodsModel::DirectionColumn), u"SELL (open)");
     EXPECT_EQ(fromKept.figures.netResult, 2.75);
     // Another locale's texts are not those kept.
     EXPECT_EQ(keptFigures(s_session, QLocale(QLocale::Russian, QLocale::Russia)), nullptr);
