@@ -7,7 +7,8 @@
 // file's rows: the signal board's toolbar button, from the click to the filled and painted
 // board; the menu item US$-DM, from the click to the filled market window; and the refresh
 // cycle of that window's toolbar button 1 alone; the track record's toolbar button (US$-DM's),
-// from the click to the filled and painted window. Medians are reported, with the peak memory
+// from the click to the filled and painted window, over that market window and over the board
+// (as the board's Ctrl+Enter opens it). Medians are reported, with the peak memory
 // (resident set) that the first board and the first market window add to a process that has
 // read the rows. The figures of both windows are computed ahead in the background, as the
 // start-up does; the time that takes is reported apart, with one record computed alone. Runs on the
@@ -39,6 +40,8 @@
 using namespace qrx;
 
 namespace {
+
+constexpr qint16 kBenchInstrument = 1; // US$-DM, the menu item timed
 
 /// A field of /proc/self/status in kB (VmRSS, VmHWM).
 long statusKb(const char* field) {
@@ -105,12 +108,12 @@ int main(int argc, char* argv[]) {
         const double readRows = timed([] { ForecastStartUp::readRestOfForecast(); });
         std::vector<double> oneRecord;
         for (int i = 0; i < arguments->repeat; ++i)
-            oneRecord.push_back(
-                timed([&] { instrumentRecord(appState().session, arguments->file, 1); }));
+            oneRecord.push_back(timed(
+                [&] { instrumentRecord(appState().session, arguments->file, kBenchInstrument); }));
         const long boardPeak = addedPeakKb([&] { boardButton->trigger(); });
         const long marketPeak = addedPeakKb([&] { marketItem->trigger(); });
 
-        std::vector<double> board, market, cycle, record;
+        std::vector<double> board, market, cycle, record, recordOverBoard;
         for (int i = 0; i < arguments->repeat; ++i) {
             board.push_back(timed([&] { boardButton->trigger(); }));
             market.push_back(timed([&] { marketItem->trigger(); }));
@@ -119,6 +122,10 @@ int main(int argc, char* argv[]) {
                 throw std::runtime_error("the market window did not open");
             cycle.push_back(timed([&] { open->clickToolbarButton(1); }));
             record.push_back(timed([&] { recordButton->trigger(); }));
+            boardButton->trigger();
+            QApplication::processEvents();
+            recordOverBoard.push_back(
+                timed([&] { window.navigator().openTrackRecordOf(kBenchInstrument); }));
         }
         boardButton->trigger();
         auto* shown = qobject_cast<SignalBoardWindow*>(window.navigator().activeChild());
@@ -139,6 +146,9 @@ int main(int argc, char* argv[]) {
         std::printf("track record US$-DM, toolbar click to filled window: median %.2f ms, "
                     "max %.2f ms\n",
                     median(record), *std::max_element(record.begin(), record.end()));
+        std::printf("track record US$-DM over the signal board: median %.2f ms, max %.2f ms\n",
+                    median(recordOverBoard),
+                    *std::max_element(recordOverBoard.begin(), recordOverBoard.end()));
         std::printf("figures of all 24 computed ahead (in the background): %.2f ms; one "
                     "instrument's record alone: median %.2f ms\n",
                     ahead, median(oneRecord));

@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 namespace qrx {
 
@@ -25,14 +28,27 @@ constexpr double kRecordKeyPan = 0.2;
 constexpr int kRecordLabels = 8;
 // Both charts leave this much room left of their axes, so that their dates line up.
 constexpr int kRecordLeftMargin = 80;
+constexpr double kRecordSparsePenWidth = 1.5;
 
 const QColor kBuyShade(0, 90, 220, 40);
 const QColor kSellShade(220, 40, 0, 90);
+// Qt's hatch patterns repeat every eight pixels.
+constexpr int kRecordHatchHeight = 8;
+
+/// The first pixel column whose middle lies at or right of `x`: the columns a fill from x
+/// to y covers without antialiasing are those from firstColumnFrom(x) up to, but without,
+/// firstColumnFrom(y).
+int firstColumnFrom(double x) {
+    return int(std::ceil(x - 0.5));
+}
 
 } // namespace
 
-/// The periods' shades behind the curves, drawn in one pass: hundreds of items of their own
-/// would each be laid out and clipped at every drawing.
+/// The periods' shades behind the curves, drawn in one fill: each pixel column of the axis
+/// rectangle takes the shade of the period under its middle, the columns are painted into a
+/// strip one hatch high, and that strip fills the rectangle. Only the periods on show are
+/// looked at. A fill of each period's own would cost hundreds of fills, each of the full
+/// height, at every drawing.
 class PeriodShading : public QCPLayerable {
 public:
     explicit PeriodShading(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("background")) {}
@@ -44,28 +60,54 @@ protected:
     }
     void draw(QCPPainter* painter) override {
         const QRect area = mParentPlot->axisRect()->rect();
-        QCPAxis* keys = mParentPlot->xAxis;
+        if (m_shades.empty() || area.isEmpty())
+            return;
+        const QImage strip = shadedStrip(area, painter->device()->devicePixelRatioF());
         painter->save();
-        painter->setClipRect(area);
         painter->setPen(Qt::NoPen);
-        for (const RecordShade& shade : m_shades) {
-            const double left = keys->coordToPixel(shade.firstPoint - 0.5);
-            const double right = keys->coordToPixel(shade.lastPoint + 0.5);
-            if (right < area.left() || left > area.right())
-                continue;
-            painter->fillRect(QRectF(left, area.top(), right - left, area.height()),
-                              shade.buy ? QBrush(kBuyShade) : QBrush(kSellShade, Qt::BDiagPattern));
-        }
+        painter->setBrushOrigin(area.topLeft());
+        painter->fillRect(area, QBrush(strip));
         painter->restore();
     }
 
 private:
+    QImage shadedStrip(const QRect& area, qreal pixelRatio) const {
+        QCPAxis* keys = mParentPlot->xAxis;
+        QImage strip(QSize(area.width(), kRecordHatchHeight) * pixelRatio,
+                     QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(pixelRatio);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        const QBrush buy(kBuyShade);
+        const QBrush sell(kSellShade, Qt::BDiagPattern);
+        // The first shade that reaches into the rectangle.
+        auto shade = std::lower_bound(
+            m_shades.begin(), m_shades.end(), keys->pixelToCoord(area.left()),
+            [](const RecordShade& s, double key) { return s.lastPoint + 0.5 < key; });
+        int column = 0; // the first column of the strip not yet shaded
+        for (; shade != m_shades.end() && column < area.width(); ++shade) {
+            const int first = std::max(
+                column, firstColumnFrom(keys->coordToPixel(shade->firstPoint - 0.5) - area.left()));
+            const int end =
+                std::min(area.width(),
+                         firstColumnFrom(keys->coordToPixel(shade->lastPoint + 0.5) - area.left()));
+            if (end <= first)
+                continue; // narrower than a column: its neighbours' middles lie on either side
+            painter.fillRect(QRect(first, 0, end - first, kRecordHatchHeight),
+                             shade->buy ? buy : sell);
+            column = end;
+        }
+        return strip;
+    }
+
     std::vector<RecordShade> m_shades;
 };
 
 RecordChart::RecordChart(QWidget* parent)
     : QCustomPlot(parent), m_title(new QCPTextElement(this)), m_menu(new QMenu(this)),
       m_shading(new PeriodShading(this)) {
+    // QCustomPlot queues a drawing of its own as it is made; this chart draws at its paints.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // Thousands of points a few pixels apart: plain lines draw many times faster.
     setNotAntialiasedElements(QCP::aePlottables);
     setBackground(Qt::white);
@@ -87,29 +129,30 @@ RecordChart::RecordChart(QWidget* parent)
     connect(copy, &QAction::triggered, this, &RecordChart::copyToClipboard);
 }
 
-void RecordChart::draw(const QString& title, const std::vector<QDate>& dates,
-                       const std::vector<RecordCurve>& curves,
-                       const std::vector<RecordShade>& shades, const QLocale& locale) {
+void RecordChart::draw(const QString& title, std::vector<QDate> dates,
+                       const std::vector<RecordCurve>& curves, std::vector<RecordShade> shades,
+                       const QLocale& locale) {
     m_titleText = title;
     m_title->setText(title);
     setAccessibleName(title);
-    m_dates = dates;
+    m_dates = std::move(dates);
     m_locale = locale;
-    m_values.clear();
     clearPlottables();
     clearItems();
 
-    QVector<double> keys(qsizetype(dates.size()));
-    for (std::size_t i = 0; i < dates.size(); ++i)
-        keys[qsizetype(i)] = double(i + 1);
-    m_shading->setShades(shades);
+    m_shading->setShades(std::move(shades));
     for (const RecordCurve& curve : curves) {
         QCPGraph* graph = addGraph();
         graph->setName(curve.name);
-        graph->setPen(QPen(QBrush(curve.colour), 1.5, curve.style));
-        QVector<double> values(curve.values.begin(), curve.values.end());
-        graph->setData(keys, values, true);
-        m_values.push_back(curve.values);
+        graph->setPen(QPen(QBrush(curve.colour), 1, curve.style));
+        // The points go to the graph as its data, already in order: nothing is copied or
+        // sorted again.
+        QVector<QCPGraphData> points(qsizetype(curve.values.size()));
+        for (std::size_t i = 0; i < curve.values.size(); ++i)
+            points[qsizetype(i)] = QCPGraphData(double(i + 1), curve.values[i]);
+        auto data = QSharedPointer<QCPGraphDataContainer>::create();
+        data->set(points, true);
+        graph->setData(data);
     }
     legend->setVisible(!curves.empty());
     showWholeHistory();
@@ -127,7 +170,7 @@ void RecordChart::showKeys(KeyRange keys) {
     xAxis->setRange(shown.lower, shown.upper);
     labelDates(shown);
     fitValues(shown);
-    replot();
+    replotWhenPainted();
     if (moved)
         emit shownKeysChanged(shown);
 }
@@ -143,24 +186,22 @@ void RecordChart::labelDates(KeyRange keys) {
 }
 
 void RecordChart::fitValues(KeyRange keys) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    const int first = std::max(1, int(std::ceil(keys.lower)));
-    const int last = std::min(pointCount(), int(std::floor(keys.upper)));
-    for (const auto& values : m_values)
-        for (int point = first; point <= last; ++point) {
-            const double value = values[std::size_t(point - 1)];
-            if (std::isfinite(value)) {
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-        }
-    if (!std::isfinite(low)) {
-        low = -1;
-        high = 1;
+    QCPRange values;
+    bool found = false;
+    for (int i = 0; i < graphCount(); ++i) {
+        bool inGraph = false;
+        const QCPRange range =
+            graph(i)->getValueRange(inGraph, QCP::sdBoth, QCPRange(keys.lower, keys.upper));
+        if (inGraph)
+            values = found ? QCPRange(std::min(values.lower, range.lower),
+                                      std::max(values.upper, range.upper))
+                           : range;
+        found = found || inGraph;
     }
-    const double span = std::max(high - low, 1e-9);
-    yAxis->setRange(low - span * 0.05, high + span * 0.05);
+    if (!found)
+        values = QCPRange(-1, 1);
+    const double span = std::max(values.size(), 1e-9);
+    yAxis->setRange(values.lower - span * 0.05, values.upper + span * 0.05);
 }
 
 void RecordChart::zoomAbout(double key, double factor) {
@@ -173,7 +214,7 @@ void RecordChart::panBy(double points) {
 
 void RecordChart::showWholeHistory() {
     if (m_dates.empty()) {
-        replot();
+        replotWhenPainted();
         return;
     }
     showKeys(wholeHistory(pointCount()));
@@ -182,6 +223,37 @@ void RecordChart::showWholeHistory() {
 void RecordChart::showPoints(int first, int last) {
     const double room = std::max(2.0, (last - first + 1) * 0.25);
     showKeys({first - 0.5 - room, last + 0.5 + room});
+}
+
+void RecordChart::replotWhenPainted() {
+    m_replotDue = true;
+    update();
+}
+
+void RecordChart::resizeEvent(QResizeEvent*) {
+    setViewport(rect());
+    replotWhenPainted();
+}
+
+void RecordChart::paintEvent(QPaintEvent* event) {
+    if (std::exchange(m_replotDue, false)) {
+        fitPens();
+        // Draws the layers now; the update it asks for paints them once more, unchanged.
+        replot(rpQueuedRefresh);
+    }
+    QCustomPlot::paintEvent(event);
+}
+
+void RecordChart::fitPens() {
+    // Where points are spread out a wider pen shows the curves better; where there are more
+    // points on show than pixels across, the curve is a band either way, and one pixel
+    // strokes it many times faster.
+    const bool dense = shownKeys().span() > std::max(1, width() - kRecordLeftMargin);
+    for (int i = 0; i < graphCount(); ++i) {
+        QPen pen = graph(i)->pen();
+        pen.setWidthF(dense ? 1.0 : kRecordSparsePenWidth);
+        graph(i)->setPen(pen);
+    }
 }
 
 void RecordChart::copyToClipboard() {

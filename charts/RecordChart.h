@@ -21,7 +21,7 @@ struct RecordCurve {
 };
 
 /// A span of points shaded behind the curves, BUY solid and SELL hatched, so that the two
-/// differ without their colours.
+/// differ without their colours. A chart's shades follow each other, oldest first.
 struct RecordShade {
     int firstPoint = 1; ///< points are numbered from 1
     int lastPoint = 1;
@@ -34,14 +34,17 @@ struct RecordShade {
 /// dragging pans, + and - zoom about the middle, the arrows pan, Home or a double-click
 /// shows the whole history; shownKeysChanged tells the charts kept in step. The right
 /// button, the Menu key and Shift+F10 open its menu (Copy Chart).
+///
+/// What is drawn, moved or resized is drawn at the next paint, once, whatever happened
+/// since the last: a window that fills, shows and maximises its charts draws each once.
 class RecordChart : public QCustomPlot {
     Q_OBJECT
 public:
     explicit RecordChart(QWidget* parent = nullptr);
 
     /// Draws the chart anew, showing the whole history. `dates` has one date per point.
-    void draw(const QString& title, const std::vector<QDate>& dates,
-              const std::vector<RecordCurve>& curves, const std::vector<RecordShade>& shades,
+    void draw(const QString& title, std::vector<QDate> dates,
+              const std::vector<RecordCurve>& curves, std::vector<RecordShade> shades,
               const QLocale& locale);
     QString title() const { return m_titleText; }
     int pointCount() const { return int(m_dates.size()); }
@@ -63,6 +66,8 @@ signals:
     void shownKeysChanged(qrx::KeyRange keys);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -74,15 +79,19 @@ protected:
 private:
     void fitValues(KeyRange keys);
     void labelDates(KeyRange keys);
+    /// The layers are drawn again at the next paint.
+    void replotWhenPainted();
+    /// The curves' pens, as wide as the points on show allow.
+    void fitPens();
 
     QString m_titleText;
     QCPTextElement* m_title;
     QMenu* m_menu;
     PeriodShading* m_shading;
     std::vector<QDate> m_dates;
-    std::vector<std::vector<double>> m_values;
     QLocale m_locale;
     std::optional<QPoint> m_dragFrom;
+    bool m_replotDue = true;
 };
 
 } // namespace qrx

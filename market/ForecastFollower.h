@@ -17,6 +17,9 @@ public:
     /// showed, keeping what the user chose to see (the instrument, a statistic, a part of
     /// the history, a sort, a selection). Never throws.
     virtual void followForecast() = 0;
+    /// The date has changed while the file stayed in use (Navigator::followNewDay): a view
+    /// that says the data's age says it again from appState()'s forecastAgeDays. Never throws.
+    virtual void followNewDay() {}
 };
 
 } // namespace qrx

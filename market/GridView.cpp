@@ -2,14 +2,17 @@
 
 #include "marketsession/ClipboardText.h"
 #include "widgets/FocusMark.h"
+#include "widgets/WidestText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
 #include <algorithm>
 
 namespace qrx {
@@ -77,6 +80,26 @@ void GridView::popupMenuAtCurrentCell() {
     if (!cell.isValid() || !viewport()->rect().intersects(cell))
         cell = QRect(viewport()->rect().center(), QSize(1, 1));
     popupMenu(viewport()->mapToGlobal(cell.intersected(viewport()->rect()).center()));
+}
+
+int GridView::fittedColumnWidth(int column) const {
+    if (!model() || column < 0 || column >= model()->columnCount())
+        return 0;
+    // The delegate draws a cell's text inside a margin on either side; the grid line takes
+    // one more pixel.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int widest = widestTextPixels(QFontMetricsF(font()), model()->rowCount(), [&](int row) {
+        return model()->index(row, column).data(Qt::DisplayRole).toString();
+    });
+    const int cells = widest > 0 ? widest + 2 * margin + (showGrid() ? 1 : 0) : 0;
+    return std::max(cells, horizontalHeader()->sectionSizeHint(column));
+}
+
+void GridView::fitColumnsToTexts() {
+    if (!model())
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        setColumnWidth(column, fittedColumnWidth(column));
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

@@ -48,6 +48,12 @@ public:
     /// Opens the menu over the current cell, or the middle of the rows when it is not on show.
     void popupMenuAtCurrentCell();
 
+    /// Each column as wide as its widest cell text or its heading, as resizeColumnsToContents
+    /// makes it, but measuring each distinct width of text once (widestTextPixels) rather than
+    /// laying every cell out: hundreds of rows cost a handful of measurements.
+    void fitColumnsToTexts();
+    int fittedColumnWidth(int column) const;
+
 signals:
     /// Enter on a row.
     void rowChosen(int row);

@@ -1,12 +1,10 @@
 #include "market/SignalBoardWindow.h"
 
 #include "core/AppState.h"
-#include "forecast/ForecastChecks.h"
-#include "forecast/ForecastSession.h"
+#include "market/ForecastAgeLabel.h"
 #include "market/GridView.h"
 #include "market/NetProfitSparkline.h"
 #include "market/TrackRecordRequest.h"
-#include "marketsession/ForecastAgeText.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/SignalBoardModel.h"
 
@@ -14,7 +12,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -48,7 +45,8 @@ protected:
 
 SignalBoardWindow::SignalBoardWindow(QWidget* parent)
     : QWidget(parent), m_model(new SignalBoardModel(this)), m_view(new GridView(this)),
-      m_keepGroups(new QCheckBox(tr("Keep groups"), this)), m_forecastAge(new QLabel(this)) {
+      m_keepGroups(new QCheckBox(tr("Keep groups"), this)),
+      m_forecastAge(new ForecastAgeLabel(this)) {
     setObjectName(QStringLiteral("SignalBoard"));
     setWindowTitle(QStringLiteral("Signal Board"));
     setAccessibleName(QStringLiteral("Signal Board"));
@@ -109,9 +107,6 @@ SignalBoardWindow::SignalBoardWindow(QWidget* parent)
         record->setEnabled(m_model->instrumentAt(m_view->currentIndex().row()).has_value());
     });
 
-    m_forecastAge->setObjectName(QStringLiteral("ForecastAge"));
-    m_forecastAge->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(m_keepGroups);
@@ -133,15 +128,8 @@ void SignalBoardWindow::refill() {
     const QLocale locale; // the program's locale, as the market windows use it
     m_model->setInstruments(boardFigures(appState().session, appState().forecastFile, locale),
                             locale);
-    m_newestDate = QDate();
-    try {
-        if (appState().session)
-            m_newestDate = newestForecastDate(*appState().session->database()).value_or(QDate());
-    } catch (const std::exception&) {
-        // The figures say what can't be read; the age line is left out.
-    }
+    m_forecastAge->readForecast();
     applyChanges();
-    showForecastAge();
     setCurrentInstrument(current);
     // The model's reset took the current column away with the rows.
     if (column > 0)
@@ -180,19 +168,13 @@ void SignalBoardWindow::showChanges(std::vector<SignalChange> changes) {
 
 void SignalBoardWindow::applyChanges() {
     // With no file before to compare with, the signals new on the newest date are news.
-    m_model->setChanges(m_changes ? *m_changes
-                                  : signalsNewOn(m_model->instruments(), m_newestDate));
+    m_model->setChanges(
+        m_changes ? *m_changes : signalsNewOn(m_model->instruments(), m_forecastAge->newestDate()));
     fitColumns();
 }
 
-void SignalBoardWindow::showForecastAge() {
-    const QString text = m_newestDate.isValid()
-                             ? forecastAgeText(appState().forecastFile, m_newestDate,
-                                               appState().forecastAgeDays, QLocale())
-                             : QString();
-    m_forecastAge->setText(text);
-    m_forecastAge->setAccessibleName(text);
-    m_forecastAge->setVisible(!text.isEmpty());
+void SignalBoardWindow::followNewDay() {
+    m_forecastAge->showAge();
 }
 
 void SignalBoardWindow::applySpans() {

@@ -4,7 +4,6 @@
 #include "market/GridView.h"
 #include "marketsession/SignalChanges.h"
 
-#include <QDate>
 #include <QList>
 #include <QWidget>
 #include <map>
@@ -13,11 +12,11 @@
 
 class QAction;
 class QCheckBox;
-class QLabel;
 class QMenu;
 
 namespace qrx {
 
+class ForecastAgeLabel;
 class SignalBoardModel;
 
 /// The signal board ("Signal Board"): every instrument's signal and figures at a glance,
@@ -30,7 +29,7 @@ class SignalBoardModel;
 /// rows, or the current one, as tab-separated text. The grid's keys and menu are GridView's.
 ///
 /// Above the grid, `ForecastAge` says which file the board shows, its newest date and its
-/// age (forecastAgeText). The Change column says how each signal changed from the file
+/// age (ForecastAgeLabel). The Change column says how each signal changed from the file
 /// before (showChanges); until it is told, as at start-up, it marks the signals whose
 /// period began on the file's newest date as new.
 ///
@@ -53,9 +52,9 @@ public:
     /// How the signals changed from the file before to the one shown (compareBoards);
     /// kept for later refills until the next call.
     void showChanges(std::vector<SignalChange> changes);
-    /// Says the file's age again from appState() (its forecastAgeDays), as on a new day.
-    void showForecastAge();
-    QLabel* forecastAge() const { return m_forecastAge; }
+    /// A new day: the file's age said again from appState() (its forecastAgeDays).
+    void followNewDay() override;
+    ForecastAgeLabel* forecastAge() const { return m_forecastAge; }
 
     SignalBoardModel* model() const { return m_model; }
     GridView* view() const { return m_view; }
@@ -91,12 +90,11 @@ private:
     SignalBoardModel* m_model;
     GridView* m_view;
     QCheckBox* m_keepGroups;
-    QLabel* m_forecastAge;
+    ForecastAgeLabel* m_forecastAge;
     QAction* m_sortAction;
     bool m_loaded = false;
     bool m_fitting = false;
     std::map<int, int> m_userWidths; ///< column -> width, for the columns the user sized
-    QDate m_newestDate; ///< of the file shown, when it has one
     std::optional<std::vector<SignalChange>> m_changes;
 };
 

@@ -3,16 +3,19 @@
 #include "charts/RecordChart.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
+#include "market/ForecastAgeLabel.h"
 #include "market/GridView.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
 #include "widgets/FocusMark.h"
 
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <algorithm>
+#include <utility>
 
 namespace qrx {
 
@@ -29,9 +32,6 @@ GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibl
     view->setAccessibleName(accessibleName);
     view->setModel(model);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Columns fit the rows on show and a hundred more; the texts of a column are alike in
-    // width, and measuring hundreds of periods would cost the window its first frame.
-    view->verticalHeader()->setResizeContentsPrecision(100);
     return view;
 }
 
@@ -68,7 +68,7 @@ TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
       m_monthsView(recordGrid(this, "RecordMonths", tr("Months and years"), m_monthsModel)),
       m_figuresView(recordGrid(this, "RecordFigures", tr("Figures"), m_figuresModel)),
       m_profitChart(new RecordChart(this)), m_drawdownChart(new RecordChart(this)),
-      m_notes(new QLabel(this)) {
+      m_notes(new QLabel(this)), m_forecastAge(new ForecastAgeLabel(this)) {
     setObjectName(QStringLiteral("TrackRecord"));
     m_profitChart->setObjectName(QStringLiteral("RecordProfitChart"));
     m_drawdownChart->setObjectName(QStringLiteral("RecordDrawdownChart"));
@@ -89,18 +89,22 @@ TrackRecordWindow::TrackRecordWindow(qint16 id, QWidget* parent)
     markFocus(m_profitChart);
     markFocus(m_drawdownChart);
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(m_notes, 0, 0, 1, 2);
-    layout->addWidget(m_profitChart, 1, 0);
-    layout->addWidget(m_drawdownChart, 2, 0);
-    layout->addWidget(m_periodsView, 3, 0);
-    layout->addWidget(m_figuresView, 1, 1, 2, 1);
-    layout->addWidget(m_monthsView, 3, 1);
-    layout->setRowStretch(1, 3);
-    layout->setRowStretch(2, 2);
-    layout->setRowStretch(3, 3);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
+    // The charts take what the figures leave, the figures as wide as their texts; beneath
+    // them the periods and the months share the width between them.
+    auto* charts = new QVBoxLayout;
+    charts->addWidget(m_profitChart, 3);
+    charts->addWidget(m_drawdownChart, 2);
+    auto* top = new QHBoxLayout;
+    top->addLayout(charts, 1);
+    top->addWidget(m_figuresView);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(m_periodsView, 3);
+    tables->addWidget(m_monthsView, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_forecastAge);
+    layout->addWidget(m_notes);
+    layout->addLayout(top, 5);
+    layout->addLayout(tables, 3);
     setTabOrder(m_periodsView, m_profitChart);
     setTabOrder(m_profitChart, m_drawdownChart);
     setTabOrder(m_drawdownChart, m_monthsView);
@@ -114,16 +118,13 @@ TrackRecordWindow::~TrackRecordWindow() = default;
 
 void TrackRecordWindow::fill() {
     const QLocale locale; // the program's locale, as the market windows use it
-    QString failure;
-    try {
-        m_record = recordFigures(appState().session, appState().forecastFile, m_id, locale);
-    } catch (const std::exception& error) {
-        m_record = InstrumentRecord();
-        m_record.id = m_id;
-        failure = QStringLiteral("The track record can't be read: %1")
-                      .arg(QString::fromUtf8(error.what()));
-    }
-    QString name = m_record.name;
+    RecordEntry entry = recordWithTexts(appState().session, appState().forecastFile, m_id, locale);
+    m_record = std::move(entry.record);
+    const QString failure =
+        entry.failure.isEmpty()
+            ? QString()
+            : QStringLiteral("The track record can't be read: %1").arg(entry.failure);
+    QString name = m_record->name;
     if (name.isEmpty())
         if (const auto instrument = instrumentById(m_id))
             name = QString::fromLatin1(instrument->toolbarTip);
@@ -132,65 +133,76 @@ void TrackRecordWindow::fill() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
 
-    m_periodsModel->setRecord(m_record, locale);
-    m_monthsModel->setRecord(m_record, locale);
-    m_figuresModel->setRecord(m_record, locale);
-    const QStringList notes = failure.isEmpty() ? recordNotes(m_record) : QStringList{failure};
+    m_periodsModel->setTexts(entry.texts);
+    m_monthsModel->setTexts(entry.texts);
+    m_figuresModel->setTexts(entry.texts);
+    const QStringList notes = failure.isEmpty() ? recordNotes(*m_record) : QStringList{failure};
     m_notes->setText(notes.join(QLatin1Char(' ')));
     m_notes->setAccessibleName(m_notes->text());
     m_notes->setVisible(!notes.isEmpty());
+    m_forecastAge->readForecast();
     drawCharts();
     for (GridView* view : {m_periodsView, m_monthsView, m_figuresView})
-        view->resizeColumnsToContents();
+        view->fitColumnsToTexts();
+    // Room for a scroll bar beside them, should the window be too low for all the figures.
+    m_figuresView->setFixedWidth(m_figuresView->horizontalHeader()->length() +
+                                 2 * m_figuresView->frameWidth() +
+                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TrackRecordWindow::drawCharts() {
     const QLocale locale;
     std::vector<QDate> dates;
     std::vector<double> netProfit;
-    for (const RecordRow& row : m_record.rows) {
+    dates.reserve(m_record->rows.size());
+    netProfit.reserve(m_record->rows.size());
+    for (const RecordRow& row : m_record->rows) {
         dates.push_back(row.date);
         netProfit.push_back(row.netProfit);
     }
     std::vector<RecordShade> shades;
-    for (const RecordPeriod& period : m_record.periods)
+    for (const RecordPeriod& period : m_record->periods)
         shades.push_back(
             {period.firstRow + 1, period.lastRow + 1, period.direction == SignalDirection::Buy});
     const QString name = windowTitle().mid(trackRecordTitle(QString()).size());
     m_profitChart->draw(tr("Net profit and holding - %1").arg(name), dates,
                         {{tr("Net profit"), netProfit, kNetProfitColour, Qt::SolidLine},
-                         {tr("Holding"), m_record.holding, kHoldingColour, Qt::DashLine}},
+                         {tr("Holding"), m_record->holding, kHoldingColour, Qt::DashLine}},
                         shades, locale);
-    m_drawdownChart->draw(tr("Drawdown - %1").arg(name), dates,
-                          {{tr("Drawdown"), m_record.drawdown, kDrawdownColour, Qt::SolidLine}},
-                          shades, locale);
+    m_drawdownChart->draw(tr("Drawdown - %1").arg(name), std::move(dates),
+                          {{tr("Drawdown"), m_record->drawdown, kDrawdownColour, Qt::SolidLine}},
+                          std::move(shades), locale);
 }
 
 void TrackRecordWindow::refill() {
-    const auto shown = datesShown(*m_profitChart, m_record.rows);
+    const auto shown = datesShown(*m_profitChart, m_record->rows);
     const int current = m_periodsModel->periodAt(m_periodsView->currentIndex().row());
     const QDate currentFirst =
-        current >= 0 ? m_record.periods[std::size_t(current)].first : QDate();
+        current >= 0 ? m_record->periods[std::size_t(current)].first : QDate();
     fill();
     if (shown) {
-        const auto first = pointOfDate(m_record.rows, shown->first);
-        const auto last = pointOfDate(m_record.rows, shown->second);
+        const auto first = pointOfDate(m_record->rows, shown->first);
+        const auto last = pointOfDate(m_record->rows, shown->second);
         if (first && last)
             m_profitChart->showKeys({*first - 0.5, *last + 0.5});
     }
-    for (std::size_t period = 0; period < m_record.periods.size(); ++period)
-        if (m_record.periods[period].first == currentFirst) {
+    for (std::size_t period = 0; period < m_record->periods.size(); ++period)
+        if (m_record->periods[period].first == currentFirst) {
             const int row = m_periodsModel->rowOfPeriod(int(period));
             m_periodsView->setCurrentIndex(
                 m_periodsModel->index(row, std::max(0, m_periodsView->currentIndex().column())));
         }
 }
 
+void TrackRecordWindow::followNewDay() {
+    m_forecastAge->showAge();
+}
+
 void TrackRecordWindow::showPeriodOfRow(int row) {
     const int period = m_periodsModel->periodAt(row);
     if (period < 0)
         return;
-    const RecordPeriod& shown = m_record.periods[std::size_t(period)];
+    const RecordPeriod& shown = m_record->periods[std::size_t(period)];
     m_profitChart->showPoints(shown.firstRow + 1, shown.lastRow + 1);
 }
 

@@ -4,11 +4,13 @@
 #include "marketsession/InstrumentRecord.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 
 namespace qrx {
 
+class ForecastAgeLabel;
 class GridView;
 class RecordChart;
 class RecordFiguresModel;
@@ -19,7 +21,8 @@ class RecordPeriodsModel;
 /// periods (sortable by a header click), the net profit against holding the instrument
 /// with the drawdown beneath it on the same dates, its months and years, and the figures
 /// that sum the periods up, all from marketsession/InstrumentRecord (computed once per
-/// forecast file, ForecastFigures). Whatever the rows lack is said above the tables.
+/// forecast file, ForecastFigures). Above them `ForecastAge` says which file it shows, its
+/// newest date and its age (ForecastAgeLabel), and whatever the rows lack is said in words.
 ///
 /// Choosing a period (Enter, a click) shows its dates on both charts, which zoom and pan
 /// in step. Tab goes through the periods, the two charts, the months and the figures.
@@ -34,7 +37,7 @@ public:
     ~TrackRecordWindow() override;
 
     qint16 instrument() const { return m_id; }
-    const InstrumentRecord& record() const { return m_record; }
+    const InstrumentRecord& record() const { return *m_record; }
 
     /// Reads the record again from the current forecast session of appState(), keeping the
     /// instrument, the sort and the dates on show where the new file still has them. For a
@@ -42,6 +45,8 @@ public:
     void refill();
     /// A new forecast file switched in while the window is open: refill().
     void followForecast() override { refill(); }
+    /// A new day: the file's age said again from appState() (its forecastAgeDays).
+    void followNewDay() override;
     /// Shows a period (a row of the periods table) on both charts.
     void showPeriodOfRow(int row);
 
@@ -51,6 +56,7 @@ public:
     RecordChart* profitChart() const { return m_profitChart; }
     RecordChart* drawdownChart() const { return m_drawdownChart; }
     QLabel* notes() const { return m_notes; }
+    ForecastAgeLabel* forecastAge() const { return m_forecastAge; }
     RecordPeriodsModel* periodsModel() const { return m_periodsModel; }
 
 protected:
@@ -61,7 +67,7 @@ private:
     void drawCharts();
 
     qint16 m_id;
-    InstrumentRecord m_record;
+    std::shared_ptr<const InstrumentRecord> m_record; ///< shared with the figures kept
     RecordPeriodsModel* m_periodsModel;
     RecordMonthsModel* m_monthsModel;
     RecordFiguresModel* m_figuresModel;
@@ -71,6 +77,7 @@ private:
     RecordChart* m_profitChart;
     RecordChart* m_drawdownChart;
     QLabel* m_notes;
+    ForecastAgeLabel* m_forecastAge;
     bool m_loaded = false;
 };
 

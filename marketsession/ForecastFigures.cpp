@@ -1,6 +1,5 @@
 #include "marketsession/ForecastFigures.h"
 
-#include "core/DbError.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/ForecastSession.h"
 
@@ -75,6 +74,22 @@ std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSess
     return found->second.figures;
 }
 
+RecordEntry readEntry(const std::shared_ptr<const ForecastSession>& session, const QString& path,
+                      qint16 id, const QLocale& locale) {
+    RecordEntry entry;
+    InstrumentRecord record;
+    try {
+        record = instrumentRecord(session, path, id);
+    } catch (const std::exception& error) {
+        record = InstrumentRecord();
+        record.id = id;
+        entry.failure = QString::fromUtf8(error.what());
+    }
+    entry.record = std::make_shared<const InstrumentRecord>(std::move(record));
+    entry.texts = std::make_shared<const RecordTexts>(recordTexts(entry.record, locale));
+    return entry;
+}
+
 std::shared_ptr<const ForecastFigures>
 figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& path,
           const QLocale& locale, std::stop_token stop = {}) {
@@ -84,14 +99,7 @@ figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& 
     for (const Instrument& instrument : instruments()) {
         if (stop.stop_requested())
             return nullptr;
-        RecordEntry entry;
-        try {
-            entry.record = instrumentRecord(session, path, instrument.id);
-        } catch (const std::exception& error) {
-            entry.record.id = instrument.id;
-            entry.failure = QString::fromUtf8(error.what());
-        }
-        figures->records.push_back(std::move(entry));
+        figures->records.push_back(readEntry(session, path, instrument.id, locale));
     }
     return figures;
 }
@@ -150,16 +158,13 @@ std::vector<BoardInstrument> boardFigures(const std::shared_ptr<const ForecastSe
     return readBoard(session, path, locale);
 }
 
-InstrumentRecord recordFigures(const std::shared_ptr<const ForecastSession>& session,
-                               const QString& path, qint16 id, const QLocale& locale) {
+RecordEntry recordWithTexts(const std::shared_ptr<const ForecastSession>& session,
+                            const QString& path, qint16 id, const QLocale& locale) {
     if (const auto figures = keptFigures(session, locale))
         for (const RecordEntry& entry : figures->records)
-            if (entry.record.id == id) {
-                if (!entry.failure.isEmpty())
-                    throw DbError(entry.failure);
-                return entry.record;
-            }
-    return instrumentRecord(session, path, id);
+            if (entry.record->id == id)
+                return entry;
+    return readEntry(session, path, id, locale);
 }
 
 } // namespace qrx

@@ -1,9 +1,10 @@
 #pragma once
 
 // The figures of all 24 instruments of one forecast file, worked out once per file: the
-// signal board's and every instrument's track record. Computed ahead, in a thread of its
-// own, as soon as a file is read (the start-up's, and a newer one before the program
-// switches to it), so that neither window computes them while the user waits for it.
+// signal board's and every instrument's track record with the texts of its tables. Computed
+// ahead, in a thread of its own, as soon as a file is read (the start-up's, and a newer one
+// before the program switches to it), so that neither window computes them while the user
+// waits for it.
 //
 // A session's database may be used by one thread only, so the ahead computation reads a
 // session that no other thread touches: the start-up's file opened once more on its own
@@ -11,6 +12,7 @@
 // (computeFiguresNow in the thread that read it).
 
 #include "marketsession/InstrumentRecord.h"
+#include "marketsession/RecordModels.h"
 #include "marketsession/SignalBoardModel.h"
 
 #include <QLocale>
@@ -22,9 +24,10 @@ namespace qrx {
 
 class ForecastSession;
 
-/// One record, or why it could not be read.
+/// One record with its tables' texts, or why it could not be read.
 struct RecordEntry {
-    InstrumentRecord record;
+    std::shared_ptr<const InstrumentRecord> record; ///< an empty one when it can't be read
+    std::shared_ptr<const RecordTexts> texts;
     QString failure; ///< empty when the record was read
 };
 
@@ -55,9 +58,9 @@ keptFigures(const std::shared_ptr<const ForecastSession>& session, const QLocale
 std::vector<BoardInstrument> boardFigures(const std::shared_ptr<const ForecastSession>& session,
                                           const QString& path, const QLocale& locale);
 
-/// An instrument's record: the one kept, else read now. Throws what instrumentRecord
-/// throws (the kept failure as DbError).
-InstrumentRecord recordFigures(const std::shared_ptr<const ForecastSession>& session,
-                               const QString& path, qint16 id, const QLocale& locale);
+/// An instrument's record with its tables' texts in `locale`: those kept, else worked out
+/// now; a record that can't be read is an empty one with the failure.
+RecordEntry recordWithTexts(const std::shared_ptr<const ForecastSession>& session,
+                            const QString& path, qint16 id, const QLocale& locale);
 
 } // namespace qrx

@@ -59,56 +59,128 @@ QString recordPeriodExplanation(int column) {
     return QString::fromLatin1(kPeriodColumns[std::size_t(column)].explanation);
 }
 
-QString recordDirectionText(SignalDirection direction) {
-    return direction == SignalDirection::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+namespace {
+
+/// A period's cells in the order of the columns.
+std::array<QString, RecordPeriodsModel::ColumnCount> periodTexts(const RecordPeriod& period,
+                                                                 const QLocale& locale) {
+    using Model = RecordPeriodsModel;
+    std::array<QString, Model::ColumnCount> text;
+    const QString direction = signalWord(period.direction);
+    text[Model::DirectionColumn] =
+        period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
+    text[Model::FirstColumn] = shortDateText(period.first, locale);
+    text[Model::LastColumn] = shortDateText(period.last, locale);
+    text[Model::DaysColumn] = QString::number(period.tradingDays);
+    text[Model::CloseBeforeColumn] = fourOrEmpty(period.closeBefore, locale);
+    text[Model::CloseAtEndColumn] = fourOrEmpty(period.closeAtEnd, locale);
+    text[Model::ResultColumn] = formatFourDecimals(period.result, locale);
+    text[Model::ResultPercentColumn] =
+        period.resultPercent ? percentText(*period.resultPercent, locale) : QString();
+    text[Model::BestColumn] = formatFourDecimals(period.best, locale);
+    text[Model::WorstColumn] = formatFourDecimals(period.worst, locale);
+    text[Model::RunningTotalColumn] = formatFourDecimals(period.runningTotal, locale);
+    return text;
+}
+
+void addYear(RecordTexts& texts, const RecordYear& year, const QLocale& locale) {
+    const int yearColumn = RecordMonthsModel::kYearColumn;
+    const int totalColumn = RecordMonthsModel::kTotalColumn;
+    RecordTexts::MonthRow row;
+    RecordTexts::MonthRow spoken;
+    row[yearColumn] = spoken[yearColumn] = QString::number(year.year);
+    for (int month = 1; month <= 12; ++month) {
+        const auto& sum = year.months[std::size_t(month - 1)];
+        row[std::size_t(month)] = fourOrEmpty(sum, locale);
+        spoken[std::size_t(month)] = sum ? row[std::size_t(month)]
+                                         : QStringLiteral("no rows in %1 %2")
+                                               .arg(locale.monthName(month, QLocale::LongFormat))
+                                               .arg(year.year);
+    }
+    row[totalColumn] = spoken[totalColumn] = formatFourDecimals(year.total, locale);
+    texts.months.push_back(row);
+    texts.spokenMonths.push_back(spoken);
+}
+
+} // namespace
+
+QStringView RecordTexts::periodCell(int period, int column) const {
+    const std::size_t cell = std::size_t(period) * RecordPeriodsModel::ColumnCount + column;
+    const qsizetype begin = cell == 0 ? 0 : periodCellEnds[cell - 1];
+    return QStringView(periodCells).mid(begin, periodCellEnds[cell] - begin);
+}
+
+std::optional<double> RecordTexts::periodKey(int period, int column) const {
+    const RecordPeriod& p = record->periods[std::size_t(period)];
+    switch (column) {
+    case RecordPeriodsModel::DirectionColumn:
+        return p.direction == SignalDirection::Buy ? 0 : 1;
+    case RecordPeriodsModel::FirstColumn:
+        return double(p.first.toJulianDay());
+    case RecordPeriodsModel::LastColumn:
+        return double(p.last.toJulianDay());
+    case RecordPeriodsModel::DaysColumn:
+        return p.tradingDays;
+    case RecordPeriodsModel::CloseBeforeColumn:
+        return p.closeBefore;
+    case RecordPeriodsModel::CloseAtEndColumn:
+        return p.closeAtEnd;
+    case RecordPeriodsModel::ResultColumn:
+        return p.result;
+    case RecordPeriodsModel::ResultPercentColumn:
+        return p.resultPercent;
+    case RecordPeriodsModel::BestColumn:
+        return p.best;
+    case RecordPeriodsModel::WorstColumn:
+        return p.worst;
+    case RecordPeriodsModel::RunningTotalColumn:
+        return p.runningTotal;
+    default:
+        return std::nullopt;
+    }
+}
+
+RecordTexts recordTexts(std::shared_ptr<const InstrumentRecord> record, const QLocale& locale) {
+    RecordTexts texts;
+    texts.locale = locale;
+    texts.record = std::move(record);
+    texts.periodCellEnds.reserve(texts.record->periods.size() * RecordPeriodsModel::ColumnCount);
+    for (const RecordPeriod& period : texts.record->periods)
+        for (const QString& cell : periodTexts(period, locale)) {
+            texts.periodCells += cell;
+            texts.periodCellEnds.push_back(texts.periodCells.size());
+        }
+    texts.periodCells.squeeze();
+    for (const RecordYear& year : texts.record->years)
+        addYear(texts, year, locale);
+    if (!texts.record->rows.empty())
+        texts.figures = recordFigureLines(texts.record->figures, locale);
+    return texts;
 }
 
 RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
+}
+
+void RecordPeriodsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_cells.clear();
-    for (const RecordPeriod& period : record.periods) {
-        Cells cells;
-        const QString direction = recordDirectionText(period.direction);
-        cells.text[DirectionColumn] =
-            period.open ? QStringLiteral("%1 (open)").arg(direction) : direction;
-        cells.key[DirectionColumn] = period.direction == SignalDirection::Buy ? 0 : 1;
-        cells.text[FirstColumn] = shortDateText(period.first, locale);
-        cells.key[FirstColumn] = double(period.first.toJulianDay());
-        cells.text[LastColumn] = shortDateText(period.last, locale);
-        cells.key[LastColumn] = double(period.last.toJulianDay());
-        cells.text[DaysColumn] = QString::number(period.tradingDays);
-        cells.key[DaysColumn] = period.tradingDays;
-        auto setFour = [&](int column, std::optional<double> value) {
-            cells.key[std::size_t(column)] = value;
-            cells.text[std::size_t(column)] = fourOrEmpty(value, locale);
-        };
-        setFour(CloseBeforeColumn, period.closeBefore);
-        setFour(CloseAtEndColumn, period.closeAtEnd);
-        setFour(ResultColumn, period.result);
-        cells.key[ResultPercentColumn] = period.resultPercent;
-        cells.text[ResultPercentColumn] =
-            period.resultPercent ? percentText(*period.resultPercent, locale) : QString();
-        setFour(BestColumn, period.best);
-        setFour(WorstColumn, period.worst);
-        setFour(RunningTotalColumn, period.runningTotal);
-        m_cells.push_back(cells);
-    }
+    m_texts = std::move(texts);
     arrange();
     endResetModel();
 }
 
 void RecordPeriodsModel::arrange() {
-    m_order.resize(m_cells.size());
+    m_order.resize(m_texts ? std::size_t(m_texts->periodCount()) : 0);
     std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortColumn < 0)
         return;
-    const auto column = std::size_t(m_sortColumn);
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const auto& x = m_cells[std::size_t(a)].key[column];
-        const auto& y = m_cells[std::size_t(b)].key[column];
+        const auto x = m_texts->periodKey(a, m_sortColumn);
+        const auto y = m_texts->periodKey(b, m_sortColumn);
         if (x.has_value() != y.has_value())
             return x.has_value(); // missing figures last
         if (!x || *x == *y)
@@ -145,7 +217,7 @@ QString RecordPeriodsModel::cellText(int row, int column) const {
     const int period = periodAt(row);
     if (period < 0 || column < 0 || column >= ColumnCount)
         return QString();
-    return m_cells[std::size_t(period)].text[std::size_t(column)];
+    return m_texts->periodCell(period, column).toString();
 }
 
 int RecordPeriodsModel::rowCount(const QModelIndex& parent) const {
@@ -190,38 +262,24 @@ QVariant RecordPeriodsModel::headerData(int section, Qt::Orientation orientation
 RecordMonthsModel::RecordMonthsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordMonthsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
+}
+
+void RecordMonthsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_locale = locale;
-    m_rows.clear();
-    m_spoken.clear();
-    for (const RecordYear& year : record.years) {
-        std::array<QString, kColumnCount> row;
-        std::array<QString, kColumnCount> spoken;
-        row[kYearColumn] = spoken[kYearColumn] = QString::number(year.year);
-        for (int month = 1; month <= 12; ++month) {
-            const auto& sum = year.months[std::size_t(month - 1)];
-            row[std::size_t(month)] = fourOrEmpty(sum, locale);
-            spoken[std::size_t(month)] =
-                sum ? row[std::size_t(month)]
-                    : QStringLiteral("no rows in %1 %2")
-                          .arg(locale.monthName(month, QLocale::LongFormat))
-                          .arg(year.year);
-        }
-        row[kTotalColumn] = spoken[kTotalColumn] = formatFourDecimals(year.total, locale);
-        m_rows.push_back(row);
-        m_spoken.push_back(spoken);
-    }
+    m_texts = std::move(texts);
     endResetModel();
 }
 
 QString RecordMonthsModel::cellText(int row, int column) const {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= kColumnCount)
+    if (row < 0 || row >= rowCount() || column < 0 || column >= kColumnCount)
         return QString();
-    return m_rows[std::size_t(row)][std::size_t(column)];
+    return m_texts->months[std::size_t(row)][std::size_t(column)];
 }
 
 int RecordMonthsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() || !m_texts ? 0 : int(m_texts->months.size());
 }
 
 int RecordMonthsModel::columnCount(const QModelIndex& parent) const {
@@ -229,13 +287,13 @@ int RecordMonthsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordMonthsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
     case Qt::AccessibleTextRole:
-        return m_spoken[std::size_t(index.row())][std::size_t(index.column())];
+        return m_texts->spokenMonths[std::size_t(index.row())][std::size_t(index.column())];
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignRight);
     default:
@@ -252,8 +310,9 @@ QVariant RecordMonthsModel::headerData(int section, Qt::Orientation orientation,
         return QStringLiteral("Year");
     if (section == kTotalColumn)
         return QStringLiteral("Year's total");
-    return m_locale.standaloneMonthName(section, role == Qt::DisplayRole ? QLocale::ShortFormat
-                                                                         : QLocale::LongFormat);
+    const QLocale locale = m_texts ? m_texts->locale : QLocale();
+    return locale.standaloneMonthName(section, role == Qt::DisplayRole ? QLocale::ShortFormat
+                                                                       : QLocale::LongFormat);
 }
 
 std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QLocale& locale) {
@@ -301,14 +360,18 @@ std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QL
 RecordFiguresModel::RecordFiguresModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordFiguresModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+    setTexts(std::make_shared<const RecordTexts>(
+        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
+}
+
+void RecordFiguresModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
-    m_lines = record.rows.empty() ? std::vector<RecordFigureLine>()
-                                  : recordFigureLines(record.figures, locale);
+    m_texts = std::move(texts);
     endResetModel();
 }
 
 int RecordFiguresModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() || !m_texts ? 0 : int(m_texts->figures.size());
 }
 
 int RecordFiguresModel::columnCount(const QModelIndex& parent) const {
@@ -316,9 +379,9 @@ int RecordFiguresModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordFiguresModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(m_lines.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const RecordFigureLine& line = m_lines[std::size_t(index.row())];
+    const RecordFigureLine& line = m_texts->figures[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

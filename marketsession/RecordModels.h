@@ -9,9 +9,13 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace qrx {
+
+struct RecordTexts;
 
 /// One period per row, oldest first until sorted.
 class RecordPeriodsModel : public QAbstractTableModel {
@@ -35,6 +39,8 @@ public:
     explicit RecordPeriodsModel(QObject* parent = nullptr);
 
     void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    /// The texts worked out already (recordTexts), shared, not copied.
+    void setTexts(std::shared_ptr<const RecordTexts> texts);
     /// By a column (ties keep the dates' order), or oldest first for a column of -1.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
@@ -53,14 +59,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    struct Cells {
-        std::array<QString, ColumnCount> text;
-        std::array<std::optional<double>, ColumnCount> key;
-    };
     void arrange();
 
-    std::vector<Cells> m_cells; ///< by period
-    std::vector<int> m_order;   ///< the period of each row
+    std::shared_ptr<const RecordTexts> m_texts;
+    std::vector<int> m_order; ///< the period of each row
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
@@ -75,6 +77,7 @@ public:
 
     explicit RecordMonthsModel(QObject* parent = nullptr);
     void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    void setTexts(std::shared_ptr<const RecordTexts> texts);
     QString cellText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -84,9 +87,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<std::array<QString, kColumnCount>> m_rows;
-    std::vector<std::array<QString, kColumnCount>> m_spoken; ///< the same for a screen reader
-    QLocale m_locale;
+    std::shared_ptr<const RecordTexts> m_texts;
 };
 
 /// One figure: its name in JSON and in the help, and its text.
@@ -106,6 +107,7 @@ class RecordFiguresModel : public QAbstractTableModel {
 public:
     explicit RecordFiguresModel(QObject* parent = nullptr);
     void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    void setTexts(std::shared_ptr<const RecordTexts> texts);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -114,13 +116,34 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<RecordFigureLine> m_lines;
+    std::shared_ptr<const RecordTexts> m_texts;
 };
+
+/// The texts of a record's three tables, worked out once per record and locale: in the
+/// figures' own thread for the window (ForecastFigures), by qrx-report as it prints.
+struct RecordTexts {
+    using MonthRow = std::array<QString, RecordMonthsModel::kColumnCount>;
+
+    QLocale locale;
+    std::shared_ptr<const InstrumentRecord> record; ///< whose periods give the sort keys
+    /// Every period's cells, period after period, column after column, in one text: a text
+    /// of each cell's own would cost an allocation each, thousands for every record kept.
+    QString periodCells;
+    std::vector<qsizetype> periodCellEnds; ///< where each cell ends in periodCells
+    std::vector<MonthRow> months;          ///< by year
+    std::vector<MonthRow> spokenMonths;    ///< the same for a screen reader
+    std::vector<RecordFigureLine> figures; ///< none for a record without rows
+
+    int periodCount() const { return record ? int(record->periods.size()) : 0; }
+    QStringView periodCell(int period, int column) const;
+    /// What a column sorts a period by; nothing for a missing figure.
+    std::optional<double> periodKey(int period, int column) const;
+};
+
+RecordTexts recordTexts(std::shared_ptr<const InstrumentRecord> record, const QLocale& locale);
 
 /// The periods' column titles and what each means (their tooltips).
 QString recordPeriodTitle(int column);
 QString recordPeriodExplanation(int column);
-/// "BUY" or "SELL".
-QString recordDirectionText(SignalDirection direction);
 
 } // namespace qrx

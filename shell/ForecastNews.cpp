@@ -82,8 +82,7 @@ void ForecastNews::checkDay() {
         m_day = now;
         if (const auto age = forecastAgeDays(m_newestDate, now))
             appState().forecastAgeDays = *age;
-        if (SignalBoardWindow* board = m_navigator.signalBoard())
-            board->showForecastAge();
+        m_navigator.followNewDay();
         if (m_changes)
             m_tell(statusText());
     }

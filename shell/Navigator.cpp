@@ -241,6 +241,12 @@ void Navigator::followForecast() {
             attemptStep([view] { view->followForecast(); });
 }
 
+void Navigator::followNewDay() {
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* view = dynamic_cast<ForecastFollower*>(sub->widget()))
+            view->followNewDay();
+}
+
 QMdiSubWindow* Navigator::addChild(QWidget* widget, Qt::WindowFlags flags) {
     auto* sub = new QMdiSubWindow(nullptr, flags);
     sub->setObjectName(widget->objectName() + QStringLiteral("Frame"));

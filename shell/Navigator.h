@@ -69,6 +69,9 @@ public:
     /// A newer forecast file is in appState(): every open child window that follows the
     /// forecast (ForecastFollower) shows it.
     void followForecast();
+    /// The date has changed while the file stayed: every open child window that follows
+    /// the forecast says the data's age again (ForecastFollower::followNewDay).
+    void followNewDay();
 
 signals:
     /// A new signal board is on show, filled from appState()'s session.
@@ -101,7 +104,7 @@ private:
     MainToolbar* m_toolbar;
     CommonDialog* m_commonDialog;
     MarketWindowFactory m_marketFactory;
-    int m_commandsRunning = 0; ///< commands under way, nested or not
+    int m_commandsRunning = 0;     ///< commands under way, nested or not
     qint16 m_recordInstrument = 0; ///< whose track record the button's click shows
 };
 

@@ -6,11 +6,14 @@
 #include "core/AppState.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
+#include "market/ForecastAgeLabel.h"
 #include "market/MarketWindow.h"
 #include "market/SignalBoardWindow.h"
 #include "market/TrackRecordWindow.h"
 #include "marketsession/RecordModels.h"
 #include "marketsession/SignalBoardModel.h"
+#include "shell/Clock.h"
+#include "shell/ForecastNews.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
@@ -61,6 +64,7 @@ private slots:
     void opensFromTheBoardAndAGridMenu();
     void choosingAPeriodShowsItOnBothCharts();
     void aNewFileKeepsTheSortAndTheDatesOnShow();
+    void saysTheFilesAgeAndSaysItAgainOnANewDay();
 
 private:
     QTemporaryDir m_dir;
@@ -213,6 +217,29 @@ void TrackRecordTest::aNewFileKeepsTheSortAndTheDatesOnShow() {
              QStringLiteral("2.7500"));
     QCOMPARE(record->profitChart()->shownKeys(), shown);
     appState().session = m_session;
+}
+
+void TrackRecordTest::saysTheFilesAgeAndSaysItAgainOnANewDay() {
+    // The file's newest row is of 5 February 1997.
+    setTodayProvider([] { return QDate(1997, 2, 6); });
+    appState().forecastAgeDays = 1;
+    appState().forecastFile = m_dir.filePath("QRX.ntw");
+    m_window->forecastNews().start();
+    m_window->navigator().openTrackRecordOf(recordfixture::kId);
+    TrackRecordWindow* record = openRecord(*m_window);
+    QVERIFY(record);
+    const QString file =
+        QStringLiteral("Forecast file \"%1\" of 05/02/1997").arg(appState().forecastFile);
+    QCOMPARE(record->forecastAge()->text(), file + QStringLiteral(", 1 day old."));
+    QCOMPARE(record->forecastAge()->accessibleName(), record->forecastAge()->text());
+
+    // The program runs on past midnight, twice: from two days on, the age notice's words.
+    setTodayProvider([] { return QDate(1997, 2, 8); });
+    m_window->forecastNews().checkDay();
+    setTodayProvider({});
+    QCOMPARE(appState().forecastAgeDays, qint16(3));
+    QCOMPARE(record->forecastAge()->text(),
+             file + QStringLiteral(". The File You Have Is 3 Days Old."));
 }
 
 QTEST_MAIN(TrackRecordTest)

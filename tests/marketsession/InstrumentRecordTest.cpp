@@ -149,9 +149,13 @@ TEST_F(RecordFileTest, FiguresKeptForASessionAreTheOnesComputed) {
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->records.size(), 24u);
     EXPECT_EQ(kept->board.size(), 24u);
-    const InstrumentRecord fromKept =
-        recordFigures(s_session, s_path, recordfixture::kId, kBritish);
+    const RecordEntry entry = recordWithTexts(s_session, s_path, recordfixture::kId, kBritish);
+    // The kept record and its texts, not worked out again.
+    EXPECT_EQ(entry.texts, kept->records[std::size_t(recordfixture::kId - 1)].texts);
+    const InstrumentRecord& fromKept = *entry.record;
     EXPECT_EQ(fromKept.periods.size(), 4u);
+    EXPECT_EQ(entry.texts->record, entry.record);
+    EXPECT_EQ(entry.texts->periodCell(3, RecordPeriodsModel::DirectionColumn), u"SELL (open)");
     EXPECT_EQ(fromKept.figures.netResult, 2.75);
     // Another locale's texts are not those kept.
     EXPECT_EQ(keptFigures(s_session, QLocale(QLocale::Russian, QLocale::Russia)), nullptr);

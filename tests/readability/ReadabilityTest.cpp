@@ -6,9 +6,12 @@
 #include "TempDir.h"
 #include "core/AppState.h"
 #include "market/DataGrid.h"
+#include "market/ForecastAgeLabel.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
 #include "market/SignalBoardWindow.h"
+#include "market/TrackRecordWindow.h"
+#include "marketsession/RecordModels.h"
 #include "marketsession/SignalBoardModel.h"
 #include "shell/AboutBox.h"
 #include "shell/ForecastUpdates.h"
@@ -69,6 +72,7 @@ private slots:
     void eachMarketWindowWithAnInstrumentAndAStatisticChart();
     void signalBoardGroupedAndNot();
     void changesOfANewFileOnTheBoardAndInTheStatusBar();
+    void trackRecordSortedAndZoomed();
     void cleanupTestCase();
 
 private:
@@ -239,6 +243,23 @@ void ReadabilityTest::changesOfANewFileOnTheBoardAndInTheStatusBar() {
     QVERIFY2(m_window->forecastMessage().contains(QStringLiteral("24 signals changed: ")),
              qPrintable(m_window->forecastMessage()));
     QTest::qWait(20);
+    problems += cutTexts(m_window.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+// The track record of the instrument chosen last, from the toolbar: its age line, periods,
+// months, figures and menus whole, as opened, then sorted and zoomed into a period.
+void ReadabilityTest::trackRecordSortedAndZoomed() {
+    m_window->toolbar()->button(qrx::MainToolbar::kTrackRecordButton)->trigger();
+    auto* record = qobject_cast<qrx::TrackRecordWindow*>(m_window->navigator().activeChild());
+    QVERIFY(record && record->isVisible());
+    QVERIFY(record->periodsView()->model()->rowCount() > 1);
+    QVERIFY2(record->forecastAge()->text().contains(QStringLiteral(" Days Old.")),
+             qPrintable(record->forecastAge()->text()));
+    QTest::qWait(20);
+    QStringList problems = cutTexts(m_window.get());
+    record->periodsView()->sortByColumn(qrx::RecordPeriodsModel::ResultColumn, Qt::DescendingOrder);
+    record->showPeriodOfRow(0);
     problems += cutTexts(m_window.get());
     QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
 }

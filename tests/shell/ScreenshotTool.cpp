@@ -5,13 +5,15 @@
 //                                     runs the start-up on FOLDER/QRX.ntw, grabbing the
 //                                     screen under each notice and after the start-up,
 //                                     then the download window, the about box and help,
-//                                     a market window of each kind and the signal board;
+//                                     a market window of each kind, the signal board
+//                                     and the track record;
 //                                     with NEWER-FILE, that file then renamed over
 //                                     QRX.ntw and the board with its changes.
 //   shell_screenshots --grab FILE     grabs the whole screen once (another program's windows).
 
 #include "ModalCloser.h"
 #include "charts/Graph.h"
+#include "charts/RecordChart.h"
 #include "market/MarketWindowFactory.h"
 #include "market/SignalBoardWindow.h"
 #include "marketsession/SignalBoardModel.h"
@@ -112,6 +114,14 @@ int main(int argc, char* argv[]) {
         board->view()->sortByColumn(qrx::SignalBoardModel::ToStopLossColumn, Qt::DescendingOrder);
         board->view()->scrollTo(board->model()->index(0, qrx::SignalBoardModel::NetProfitColumn));
         grab(QStringLiteral("%1-%2-SignalBoardSorted.png").arg(prefix).arg(++shot));
+    }
+    // The track record of the instrument chosen last, as its button opens it, then zoomed in
+    // on its newest periods.
+    window.toolbar()->button(qrx::MainToolbar::kTrackRecordButton)->trigger();
+    grab(QStringLiteral("%1-%2-TrackRecord.png").arg(prefix).arg(++shot));
+    if (auto* record = window.findChild<qrx::RecordChart*>(QStringLiteral("RecordProfitChart"))) {
+        record->zoomAbout(record->shownKeys().upper, 0.1);
+        grab(QStringLiteral("%1-%2-TrackRecord-zoomed.png").arg(prefix).arg(++shot));
     }
     // A newer file renamed into the folder: the board's changes and the status bar's sentence.
     if (args.size() == 4) {

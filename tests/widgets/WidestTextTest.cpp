@@ -5,9 +5,11 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 
 class WidestTextTest : public QObject {
     Q_OBJECT
@@ -49,6 +51,17 @@ void WidestTextTest::findsTheWidestShapedText() {
         QCOMPARE(qrx::widestTextPixels(metrics, int(texts.size()), [&](int i) { return texts[i]; }),
                  expected);
     }
+    // Unhinted, as on a scaled screen, advances fall between pixels: the exact widest is
+    // rounded up, never down, so that no cell of it is elided.
+    QFont unhinted(family);
+    unhinted.setPointSizeF(9.3);
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF exact(unhinted);
+    qreal widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, exact.horizontalAdvance(text));
+    QCOMPARE(qrx::widestTextPixels(exact, int(texts.size()), [&](int i) { return texts[i]; }),
+             int(std::ceil(widest)));
 }
 
 void WidestTextTest::noTextsAreZeroWide() {

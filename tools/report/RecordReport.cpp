@@ -40,7 +40,7 @@ QString number(std::optional<double> value) {
 
 QString periodJson(const qrx::RecordPeriod& p) {
     return members({
-        member("direction", jsonString(qrx::recordDirectionText(p.direction))),
+        member("direction", jsonString(qrx::signalWord(p.direction))),
         member("first", isoDate(p.first)),
         member("last", isoDate(p.last)),
         member("trading_days", QString::number(p.tradingDays)),
