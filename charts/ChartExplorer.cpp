@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -56,6 +57,9 @@ bool ChartExplorer::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::KeyPress:
         return key(static_cast<QKeyEvent*>(event));
+    case QEvent::ContextMenu:
+        contextMenu(static_cast<QContextMenuEvent*>(event));
+        return true;
     default:
         return false;
     }
@@ -91,9 +95,19 @@ void ChartExplorer::move(const QMouseEvent* event) {
     m_chart.viewMovedUnder(position);
 }
 
+QPoint ChartExplorer::middle() const {
+    return m_plot->mapToGlobal(m_plot->rect().center());
+}
+
+void ChartExplorer::contextMenu(QContextMenuEvent* event) {
+    m_chart.popupMenu(event->reason() == QContextMenuEvent::Keyboard ? middle()
+                                                                     : event->globalPos());
+    event->accept();
+}
+
 bool ChartExplorer::key(QKeyEvent* event) {
     if (isMenuKey(event)) {
-        m_chart.popupMenu(m_plot->mapToGlobal(m_plot->rect().center()));
+        m_chart.popupMenu(middle());
         event->accept();
         return true;
     }

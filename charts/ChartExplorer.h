@@ -7,6 +7,7 @@
 #include <optional>
 
 class QCustomPlot;
+class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -35,7 +36,8 @@ public:
 /// same keys the same way: the wheel over the axis rectangle zooms about the point under
 /// the pointer, dragging there with the left button pans, a double-click and Home show the
 /// whole history, + (or =) and - zoom about the middle, Left and Right pan by a fifth of the
-/// points in view, and the Menu key and Shift+F10 open the chart's menu, drawn or blank.
+/// points in view, and the right button, the Menu key and Shift+F10 open the chart's menu,
+/// drawn or blank (from the keyboard in the middle of the chart).
 /// The zoom and pan keys come bare, from the keypad, or for + = and - with Shift (the main
 /// keyboard types "+" with Shift); with any other modifier they are left to shortcuts. What
 /// it does not take goes on to the widget.
@@ -53,6 +55,9 @@ private:
     void press(const QMouseEvent* event);
     void move(const QMouseEvent* event);
     bool key(QKeyEvent* event);
+    void contextMenu(QContextMenuEvent* event);
+    /// The middle of the chart, where a menu opened from the keyboard stands.
+    QPoint middle() const;
 
     QCustomPlot* m_plot;
     ExplorableChart& m_chart;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -298,12 +297,6 @@ void Graph::copyToClipboard() {
 
 void Graph::popupMenu(const QPoint& globalPosition) {
     m_menu->popup(globalPosition);
-}
-
-void Graph::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                             : event->globalPos());
-    event->accept();
 }
 
 void Graph::viewMovedUnder(const QPoint& position) {

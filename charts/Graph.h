@@ -73,7 +73,6 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     /// The read-out of a tooltip on show follows the point under the pointer.
     void viewMovedUnder(const QPoint& position) override;
 

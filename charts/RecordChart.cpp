@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
@@ -258,12 +257,6 @@ void RecordChart::copyToClipboard() {
 
 void RecordChart::popupMenu(const QPoint& globalPosition) {
     m_menu->popup(globalPosition);
-}
-
-void RecordChart::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                             : event->globalPos());
-    event->accept();
 }
 
 } // namespace qrx
