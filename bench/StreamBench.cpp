@@ -33,7 +33,6 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace qrx;
@@ -49,17 +48,6 @@ struct Case {
     void (*first)(SnapshotStreamWriter&); ///< to the start-up's request
     void (*rest)(SnapshotStreamWriter&);  ///< to the request for the rest
 };
-
-bool writeOut(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
 
 JetSnapshot::Table table(const QString& name, int columns, Kind kind,
                          const QString& columnName = QStringLiteral("c")) {
@@ -127,11 +115,11 @@ void hugeMessage(SnapshotStreamWriter& w) {
     w.flush();
     constexpr std::uint32_t units = 200'000'000;
     const char tag = 'X';
-    writeOut(&tag, 1);
-    writeOut(reinterpret_cast<const char*>(&units), 4);
+    writeToStandardOutput(&tag, 1);
+    writeToStandardOutput(reinterpret_cast<const char*>(&units), 4);
     const std::vector<char16_t> chunk(1 << 16, u'x');
     for (std::uint32_t sent = 0; sent < units; sent += std::uint32_t(chunk.size()))
-        if (!writeOut(reinterpret_cast<const char*>(chunk.data()), chunk.size() * 2))
+        if (!writeToStandardOutput(reinterpret_cast<const char*>(chunk.data()), chunk.size() * 2))
             return;
 }
 
@@ -249,7 +237,7 @@ int writeCase(const Case& c, int argc, char** argv) {
     bool first = false;
     for (int i = 0; i < argc; ++i)
         first = first || !std::strcmp(argv[i], "--describe-others");
-    SnapshotStreamWriter writer(writeOut);
+    SnapshotStreamWriter writer(writeToStandardOutput);
     (first ? c.first : c.rest)(writer);
     writer.done();
     writer.flush();

@@ -3,13 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QToolTip>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +30,6 @@ QPen seriesPen(const ChartState& state, const QColor& colour, bool dense) {
     const bool thick = state.intSetting(ChartProperty::ThickLines) != 0 && !dense;
     return QPen(colour, thick ? 2.0 : 1.0);
 }
-
-// One notch of the wheel shows this share of the points, or as many more.
-constexpr double kWheelZoom = 0.8;
-// The keys pan by this share of the points in view.
-constexpr double kKeyPan = 0.2;
 
 // Labels every labelStep points and ticks every tickStep points, both from the first.
 QSharedPointer<QCPAxisTickerText> pointTicker(const ChartState& state, int labelStep,
@@ -65,6 +56,7 @@ Graph::Graph(QWidget* parent) : QCustomPlot(parent) {
     xAxis->setTickLabelRotation(-45);
     // A click or Tab gives the chart the keys (Home, +, -, arrows).
     setFocusPolicy(Qt::StrongFocus);
+    new ChartExplorer(this, *this);
 
     m_menu = new QMenu(this);
     auto* copy = m_menu->addAction(tr("&Copy Chart"));
@@ -307,14 +299,7 @@ void Graph::popupMenu(const QPoint& globalPosition) {
     m_menu->popup(globalPosition);
 }
 
-void Graph::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                             : event->globalPos());
-    event->accept();
-}
-
-// The read-out of a tooltip on show follows the point under the pointer.
-void Graph::updateReadOut(const QPoint& position) {
+void Graph::viewMovedUnder(const QPoint& position) {
     if (!QToolTip::isVisible())
         return;
     const QString text = toolTipAt(position);
@@ -322,96 +307,6 @@ void Graph::updateReadOut(const QPoint& position) {
         QToolTip::hideText();
     else
         QToolTip::showText(mapToGlobal(position), text, this);
-}
-
-void Graph::wheelEvent(QWheelEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (!m_shown || !axisRect()->rect().contains(position)) {
-        QCustomPlot::wheelEvent(event);
-        return;
-    }
-    const double notches = event->angleDelta().y() / 120.0;
-    if (notches != 0) {
-        zoomAbout(xAxis->pixelToCoord(position.x()), std::pow(kWheelZoom, notches));
-        updateReadOut(position);
-    }
-    event->accept();
-}
-
-void Graph::mousePressEvent(QMouseEvent* event) {
-    if (m_shown && event->button() == Qt::LeftButton &&
-        axisRect()->rect().contains(event->position().toPoint()))
-        m_dragFrom = event->position().toPoint();
-    QCustomPlot::mousePressEvent(event);
-}
-
-void Graph::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (m_dragFrom && (event->buttons() & Qt::LeftButton)) {
-        // The axis moves with the pointer: dragging to the right shows earlier dates.
-        const double moved =
-            xAxis->pixelToCoord(m_dragFrom->x()) - xAxis->pixelToCoord(position.x());
-        m_dragFrom = position;
-        panBy(moved);
-        updateReadOut(position);
-    }
-    QCustomPlot::mouseMoveEvent(event);
-}
-
-void Graph::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        m_dragFrom.reset();
-    QCustomPlot::mouseReleaseEvent(event);
-}
-
-void Graph::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        showWholeHistory();
-    QCustomPlot::mouseDoubleClickEvent(event);
-}
-
-void Graph::keyPressEvent(QKeyEvent* event) {
-    // The keys of a context menu open the chart's, drawn or blank.
-    if (event->key() == Qt::Key_Menu ||
-        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        popupMenu(mapToGlobal(rect().center()));
-        event->accept();
-        return;
-    }
-    const int key = event->key();
-    const bool zoomKey = key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus;
-    // The keypad's keys come with the keypad modifier, and a main keyboard types "+" with
-    // Shift; any other modifier makes the key a shortcut's (Ctrl+C, Ctrl+1).
-    const Qt::KeyboardModifiers typing =
-        zoomKey ? Qt::KeypadModifier | Qt::ShiftModifier : Qt::KeypadModifier;
-    if (!m_shown || event->modifiers() & ~typing) {
-        QCustomPlot::keyPressEvent(event);
-        return;
-    }
-    const KeyRange keys = shownKeys();
-    const double middle = (keys.lower + keys.upper) / 2;
-    switch (key) {
-    case Qt::Key_Home:
-        showWholeHistory();
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoomAbout(middle, kWheelZoom);
-        break;
-    case Qt::Key_Minus:
-        zoomAbout(middle, 1 / kWheelZoom);
-        break;
-    case Qt::Key_Left:
-        panBy(-keys.span() * kKeyPan);
-        break;
-    case Qt::Key_Right:
-        panBy(keys.span() * kKeyPan);
-        break;
-    default:
-        QCustomPlot::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 bool Graph::event(QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartControl.h"
+#include "charts/ChartExplorer.h"
 #include "charts/ChartState.h"
 #include "charts/ChartZoom.h"
 
@@ -21,9 +22,10 @@ namespace qrx {
 /// A drawn chart can be explored along its date axis: the mouse wheel zooms about the
 /// point under the pointer, dragging with the left button pans, and a double-click or the
 /// Home key (after a click gives the chart the focus) shows the whole history again, as
-/// every new drawing does; + and - zoom about the middle, the arrow keys pan. While zoomed
-/// the labels are spread over the points in view and the value axis fits them.
-class Graph : public QCustomPlot, public ChartControl {
+/// every new drawing does; + and - zoom about the middle, the arrow keys pan (a
+/// ChartExplorer's keys). While zoomed the labels are spread over the points in view and
+/// the value axis fits them.
+class Graph : public QCustomPlot, public ChartControl, public ExplorableChart {
     Q_OBJECT
 public:
     explicit Graph(QWidget* parent = nullptr);
@@ -45,15 +47,14 @@ public:
     /// The title of the chart on show; empty while the blank area shows.
     QString shownTitle() const { return m_shown ? m_shown->title() : QString(); }
 
+    bool hasHistory() const override { return m_shown.has_value(); }
     /// The part of the date axis on show (the whole history: 0.5 to points + 0.5).
-    KeyRange shownKeys() const;
+    KeyRange shownKeys() const override;
     bool isZoomed() const;
-    /// Zooms by `factor` (below 1: in) about the point at `key`, kept within the history.
-    void zoomAbout(double key, double factor);
-    /// Moves the view by a number of points (positive: later dates).
-    void panBy(double points);
+    void zoomAbout(double key, double factor) override;
+    void panBy(double points) override;
     /// The whole history, as the chart was drawn.
-    void showWholeHistory();
+    void showWholeHistory() override;
     /// The part of the history on show, by the dates of its points; nothing while blank.
     std::optional<DatedPart> shownPart() const;
     /// Shows the part of the history with those dates at its ends; false, changing nothing,
@@ -63,7 +64,7 @@ public:
     /// Puts the chart as it shows now on the clipboard, as a picture.
     void copyToClipboard();
     /// Opens the chart menu (Copy) at a global position without waiting for it.
-    void popupMenu(const QPoint& globalPosition);
+    void popupMenu(const QPoint& globalPosition) override;
     QMenu* menu() const { return m_menu; }
 
 signals:
@@ -72,13 +73,8 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    /// The read-out of a tooltip on show follows the point under the pointer.
+    void viewMovedUnder(const QPoint& position) override;
 
 private:
     void showBlank();
@@ -87,7 +83,6 @@ private:
     void setUpAxes(const ChartState& state);
     void setYRange(const ChartState& state, KeyRange keys);
     void showKeys(KeyRange keys);
-    void updateReadOut(const QPoint& position);
 
     ChartState m_state;
     std::optional<ChartState> m_shown; ///< the state as last drawn, while it is on show
@@ -95,7 +90,6 @@ private:
     std::vector<QDate> m_shownDates;   ///< m_dates as last drawn
     QMenu* m_menu = nullptr;
     QCPTextElement* m_title = nullptr;
-    std::optional<QPoint> m_dragFrom; ///< where a pan by dragging last moved to
 };
 
 } // namespace qrx

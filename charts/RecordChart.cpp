@@ -5,14 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +18,6 @@ namespace qrx {
 
 namespace {
 
-constexpr double kRecordWheelZoom = 0.8;
-constexpr double kRecordKeyPan = 0.2;
 // About this many dates stand along the axis, whatever the part on show.
 constexpr int kRecordLabels = 8;
 // Both charts leave this much room left of their axes, so that their dates line up.
@@ -123,6 +117,7 @@ RecordChart::RecordChart(QWidget* parent)
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    new ChartExplorer(this, *this);
 
     auto* copy = m_menu->addAction(tr("&Copy Chart"));
     copy->setObjectName(QStringLiteral("copyChartAction"));
@@ -262,87 +257,6 @@ void RecordChart::copyToClipboard() {
 
 void RecordChart::popupMenu(const QPoint& globalPosition) {
     m_menu->popup(globalPosition);
-}
-
-void RecordChart::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
-                                                             : event->globalPos());
-    event->accept();
-}
-
-void RecordChart::wheelEvent(QWheelEvent* event) {
-    const QPoint position = event->position().toPoint();
-    const double notches = event->angleDelta().y() / 120.0;
-    if (!m_dates.empty() && notches != 0 && axisRect()->rect().contains(position))
-        zoomAbout(xAxis->pixelToCoord(position.x()), std::pow(kRecordWheelZoom, notches));
-    event->accept();
-}
-
-void RecordChart::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        m_dragFrom = event->position().toPoint();
-    QCustomPlot::mousePressEvent(event);
-}
-
-void RecordChart::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint position = event->position().toPoint();
-    if (m_dragFrom && (event->buttons() & Qt::LeftButton)) {
-        const double moved =
-            xAxis->pixelToCoord(m_dragFrom->x()) - xAxis->pixelToCoord(position.x());
-        m_dragFrom = position;
-        panBy(moved);
-    }
-    QCustomPlot::mouseMoveEvent(event);
-}
-
-void RecordChart::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        m_dragFrom.reset();
-    QCustomPlot::mouseReleaseEvent(event);
-}
-
-void RecordChart::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        showWholeHistory();
-    QCustomPlot::mouseDoubleClickEvent(event);
-}
-
-void RecordChart::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Menu ||
-        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        popupMenu(mapToGlobal(rect().center()));
-        event->accept();
-        return;
-    }
-    // "+" on the main keyboard comes with Shift.
-    if (m_dates.empty() || event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
-        QCustomPlot::keyPressEvent(event);
-        return;
-    }
-    const KeyRange keys = shownKeys();
-    const double middle = (keys.lower + keys.upper) / 2;
-    switch (event->key()) {
-    case Qt::Key_Home:
-        showWholeHistory();
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        zoomAbout(middle, kRecordWheelZoom);
-        break;
-    case Qt::Key_Minus:
-        zoomAbout(middle, 1 / kRecordWheelZoom);
-        break;
-    case Qt::Key_Left:
-        panBy(-keys.span() * kRecordKeyPan);
-        break;
-    case Qt::Key_Right:
-        panBy(keys.span() * kRecordKeyPan);
-        break;
-    default:
-        QCustomPlot::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 } // namespace qrx

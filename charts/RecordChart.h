@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/ChartExplorer.h"
 #include "charts/ChartZoom.h"
 
 #include <qcustomplot.h>
@@ -30,14 +31,14 @@ struct RecordShade {
 
 /// One chart of the track record: curves over the points of the instrument's rows, dated
 /// along the bottom axis, behind them the periods shaded. Its accessible name is its
-/// title. Explored as the market window's chart is: the wheel zooms about the pointer,
-/// dragging pans, + and - zoom about the middle, the arrows pan, Home or a double-click
-/// shows the whole history; shownKeysChanged tells the charts kept in step. The right
-/// button, the Menu key and Shift+F10 open its menu (Copy Chart).
+/// title. Explored as the market window's chart is, by a ChartExplorer: the wheel zooms
+/// about the pointer, dragging pans, + and - zoom about the middle, the arrows pan, Home or
+/// a double-click shows the whole history; shownKeysChanged tells the charts kept in step.
+/// The right button, the Menu key and Shift+F10 open its menu (Copy Chart).
 ///
 /// What is drawn, moved or resized is drawn at the next paint, once, whatever happened
 /// since the last: a window that fills, shows and maximises its charts draws each once.
-class RecordChart : public QCustomPlot {
+class RecordChart : public QCustomPlot, public ExplorableChart {
     Q_OBJECT
 public:
     explicit RecordChart(QWidget* parent = nullptr);
@@ -49,17 +50,18 @@ public:
     QString title() const { return m_titleText; }
     int pointCount() const { return int(m_dates.size()); }
 
-    KeyRange shownKeys() const;
+    bool hasHistory() const override { return !m_dates.empty(); }
+    KeyRange shownKeys() const override;
     /// Shows a part of the history (kept within it); emits shownKeysChanged when it moves.
     void showKeys(KeyRange keys);
-    void zoomAbout(double key, double factor);
-    void panBy(double points);
-    void showWholeHistory();
+    void zoomAbout(double key, double factor) override;
+    void panBy(double points) override;
+    void showWholeHistory() override;
     /// Shows points first to last with a little room on either side.
     void showPoints(int first, int last);
 
     void copyToClipboard();
-    void popupMenu(const QPoint& globalPosition);
+    void popupMenu(const QPoint& globalPosition) override;
     QMenu* menu() const { return m_menu; }
 
 signals:
@@ -68,13 +70,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitValues(KeyRange keys);
@@ -90,7 +85,6 @@ private:
     PeriodShading* m_shading;
     std::vector<QDate> m_dates;
     QLocale m_locale;
-    std::optional<QPoint> m_dragFrom;
     bool m_replotDue = true;
 };
 

@@ -1,8 +1,10 @@
 #include "forecast/SnapshotStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace qrx {
 
@@ -511,6 +513,19 @@ JetSnapshot deserializeSnapshot(const QByteArray& bytes, const QString& path,
     SnapshotBuilder builder(path);
     readSnapshotStream(bytes, path, fileSize, builder);
     return builder.take();
+}
+
+bool writeToStandardOutput(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
 }
 
 } // namespace qrx

@@ -131,6 +131,10 @@ private:
     JetSnapshot m_snapshot;
 };
 
+/// Passes every byte to the standard output, as a reading process sends its stream (a
+/// SnapshotStreamWriter's flush); false when the output is closed or fails.
+bool writeToStandardOutput(const char* data, std::size_t size);
+
 /// Writes the stream through `flush`, in chunks of about 128 KB, as the snapshot is read.
 class SnapshotStreamWriter : public SnapshotSink {
 public:

@@ -158,19 +158,21 @@ RecordTexts recordTexts(std::shared_ptr<const InstrumentRecord> record, const QL
     return texts;
 }
 
-RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : QAbstractTableModel(parent) {}
+RecordTableModel::RecordTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RecordPeriodsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
+void RecordTableModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
     setTexts(std::make_shared<const RecordTexts>(
         recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
 }
 
-void RecordPeriodsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
+void RecordTableModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
     beginResetModel();
     m_texts = std::move(texts);
-    arrange();
+    textsChanged();
     endResetModel();
 }
+
+RecordPeriodsModel::RecordPeriodsModel(QObject* parent) : RecordTableModel(parent) {}
 
 void RecordPeriodsModel::arrange() {
     m_order.resize(m_texts ? std::size_t(m_texts->periodCount()) : 0);
@@ -259,18 +261,7 @@ QVariant RecordPeriodsModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
-RecordMonthsModel::RecordMonthsModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void RecordMonthsModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
-    setTexts(std::make_shared<const RecordTexts>(
-        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
-}
-
-void RecordMonthsModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
-    beginResetModel();
-    m_texts = std::move(texts);
-    endResetModel();
-}
+RecordMonthsModel::RecordMonthsModel(QObject* parent) : RecordTableModel(parent) {}
 
 QString RecordMonthsModel::cellText(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= kColumnCount)
@@ -357,18 +348,7 @@ std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& f, const QL
     return lines;
 }
 
-RecordFiguresModel::RecordFiguresModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void RecordFiguresModel::setRecord(const InstrumentRecord& record, const QLocale& locale) {
-    setTexts(std::make_shared<const RecordTexts>(
-        recordTexts(std::make_shared<const InstrumentRecord>(record), locale)));
-}
-
-void RecordFiguresModel::setTexts(std::shared_ptr<const RecordTexts> texts) {
-    beginResetModel();
-    m_texts = std::move(texts);
-    endResetModel();
-}
+RecordFiguresModel::RecordFiguresModel(QObject* parent) : RecordTableModel(parent) {}
 
 int RecordFiguresModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_texts ? 0 : int(m_texts->figures.size());

@@ -17,8 +17,25 @@ namespace qrx {
 
 struct RecordTexts;
 
+/// What the record's tables share: the texts they show, worked out once per record.
+class RecordTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    /// Works the record's texts out and shows them.
+    void setRecord(const InstrumentRecord& record, const QLocale& locale);
+    /// The texts worked out already (recordTexts), shared, not copied.
+    void setTexts(std::shared_ptr<const RecordTexts> texts);
+
+protected:
+    explicit RecordTableModel(QObject* parent);
+    /// The texts have just changed, within the model's reset.
+    virtual void textsChanged() {}
+
+    std::shared_ptr<const RecordTexts> m_texts;
+};
+
 /// One period per row, oldest first until sorted.
-class RecordPeriodsModel : public QAbstractTableModel {
+class RecordPeriodsModel : public RecordTableModel {
     Q_OBJECT
 public:
     enum Column {
@@ -38,9 +55,6 @@ public:
 
     explicit RecordPeriodsModel(QObject* parent = nullptr);
 
-    void setRecord(const InstrumentRecord& record, const QLocale& locale);
-    /// The texts worked out already (recordTexts), shared, not copied.
-    void setTexts(std::shared_ptr<const RecordTexts> texts);
     /// By a column (ties keep the dates' order), or oldest first for a column of -1.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
@@ -59,16 +73,16 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    void textsChanged() override { arrange(); }
     void arrange();
 
-    std::shared_ptr<const RecordTexts> m_texts;
     std::vector<int> m_order; ///< the period of each row
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 /// One year per row, oldest first: the year, its twelve months and its total.
-class RecordMonthsModel : public QAbstractTableModel {
+class RecordMonthsModel : public RecordTableModel {
     Q_OBJECT
 public:
     static constexpr int kYearColumn = 0;
@@ -76,8 +90,6 @@ public:
     static constexpr int kColumnCount = 14;
 
     explicit RecordMonthsModel(QObject* parent = nullptr);
-    void setRecord(const InstrumentRecord& record, const QLocale& locale);
-    void setTexts(std::shared_ptr<const RecordTexts> texts);
     QString cellText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -85,9 +97,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-private:
-    std::shared_ptr<const RecordTexts> m_texts;
 };
 
 /// One figure: its name in JSON and in the help, and its text.
@@ -102,21 +111,16 @@ std::vector<RecordFigureLine> recordFigureLines(const RecordFigures& figures,
                                                 const QLocale& locale);
 
 /// The figures as a table of two columns, "Figure" and "Value".
-class RecordFiguresModel : public QAbstractTableModel {
+class RecordFiguresModel : public RecordTableModel {
     Q_OBJECT
 public:
     explicit RecordFiguresModel(QObject* parent = nullptr);
-    void setRecord(const InstrumentRecord& record, const QLocale& locale);
-    void setTexts(std::shared_ptr<const RecordTexts> texts);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-private:
-    std::shared_ptr<const RecordTexts> m_texts;
 };
 
 /// The texts of a record's three tables, worked out once per record and locale: in the

@@ -30,19 +30,6 @@ void writeError(const QString& message) {
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.constData(), text.size());
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 /// libmdb allocates through GLib, which aborts when an allocation fails, as for any other
 /// fault. Ended with the out-of-memory status instead, with a line on standard error, the
 /// reader says why the program got no whole answer (which the program, trusting no status
@@ -121,8 +108,7 @@ bool takeInput(QByteArray& bytes) {
 
 /// Reads the file and writes its stream; false when the stream could not be written.
 bool readAndStream(const reader::ReaderOptions& options, const QByteArray& bytes) {
-    SnapshotStreamWriter writer(
-        [](const char* data, std::size_t size) { return writeAll(STDOUT_FILENO, data, size); });
+    SnapshotStreamWriter writer(writeToStandardOutput);
     try {
         readJetBytes(options.name, bytes, options.request, writer);
         writer.done();
@@ -162,9 +148,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (!haveInput) {
-            SnapshotStreamWriter writer([](const char* data, std::size_t size) {
-                return writeAll(STDOUT_FILENO, data, size);
-            });
+            SnapshotStreamWriter writer(writeToStandardOutput);
             writer.error(
                 QStringLiteral("The database file \"%1\" cannot be read: %2.")
                     .arg(options->name, QString::fromLocal8Bit(std::strerror(inputError))));

@@ -2,6 +2,7 @@
 
 #include "charts/Graph.h"
 #include "charts/NetProfitChart.h"
+#include "charts/RecordChart.h"
 #include "charts/StatisticChartHooks.h"
 
 #include <QImage>
@@ -90,6 +91,8 @@ private slots:
     void wheelDragAndHomeExploreTheDateAxis();
     void zoomKeysAsAKeyboardSendsThem_data();
     void zoomKeysAsAKeyboardSendsThem();
+    void recordChartAnswersTheSameKeys_data() { zoomKeysAsAKeyboardSendsThem_data(); }
+    void recordChartAnswersTheSameKeys();
 };
 
 void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
@@ -354,26 +357,50 @@ void GraphTest::zoomKeysAsAKeyboardSendsThem_data() {
         << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 1.0 << 0;
 }
 
+namespace {
+
 // Zoomed in a little first, so that zooming out and panning have room.
-void GraphTest::zoomKeysAsAKeyboardSendsThem() {
+void checkKeyMovesView(QWidget& widget, ExplorableChart& chart) {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(double, factor);
     QFETCH(int, moves);
+    chart.zoomAbout(150, 0.5);
+    const KeyRange before = chart.shownKeys();
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY2(std::abs(chart.shownKeys().span() - before.span() * factor) < 1e-6,
+             qPrintable(QString::number(chart.shownKeys().span() / before.span())));
+    const double moved = chart.shownKeys().lower - before.lower;
+    QCOMPARE(moved > 1e-9 ? 1 : moved < -1e-9 ? -1 : 0, moves);
+}
+
+} // namespace
+
+void GraphTest::zoomKeysAsAKeyboardSendsThem() {
     Graph graph;
     graph.resize(800, 400);
     graph.show();
     QVERIFY(QTest::qWaitForWindowExposed(&graph));
     load(graph, wave(300), ChartKind::Line, "X");
     graph.setProperty(ChartProperty::DrawMode, 2);
-    graph.zoomAbout(150, 0.5);
-    const KeyRange before = graph.shownKeys();
-    graph.setFocus();
-    QTest::keyClick(&graph, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY2(std::abs(graph.shownKeys().span() - before.span() * factor) < 1e-6,
-             qPrintable(QString::number(graph.shownKeys().span() / before.span())));
-    const double moved = graph.shownKeys().lower - before.lower;
-    QCOMPARE(moved > 1e-9 ? 1 : moved < -1e-9 ? -1 : 0, moves);
+    checkKeyMovesView(graph, graph);
+}
+
+// The track record's charts take the keys by the same rules.
+void GraphTest::recordChartAnswersTheSameKeys() {
+    RecordChart chart;
+    chart.resize(800, 400);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const QList<double> values = wave(300);
+    std::vector<QDate> dates;
+    for (int i = 0; i < values.size(); ++i)
+        dates.push_back(QDate(2020, 1, 1).addDays(i));
+    chart.draw(QStringLiteral("X"), std::move(dates),
+               {{QStringLiteral("X"), std::vector<double>(values.begin(), values.end()), Qt::blue}},
+               {}, QLocale::c());
+    checkKeyMovesView(chart, chart);
 }
 
 QTEST_MAIN(GraphTest)

@@ -36,17 +36,6 @@ using namespace qrx;
 
 namespace {
 
-bool writeOut(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 void beginTableWithARow(SnapshotStreamWriter& writer) {
     writer.setJetVersion(3);
     writer.beginTable({QStringLiteral("t"), {{QStringLiteral("a"), Value::Kind::Integer}}, {}, {}});
@@ -79,7 +68,7 @@ void writeWhole(SnapshotStreamWriter& writer) {
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
-    SnapshotStreamWriter writer(writeOut);
+    SnapshotStreamWriter writer(writeToStandardOutput);
     if (!std::strcmp(mode, "segfault")) {
         std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
@@ -113,7 +102,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(mode, "garbled")) {
         beginTableWithARow(writer);
         writer.flush();
-        writeOut("?garbage", 8);
+        writeToStandardOutput("?garbage", 8);
         return 0;
     } else if (!std::strcmp(mode, "cut")) {
         beginTableWithARow(writer);
@@ -124,7 +113,7 @@ int main(int argc, char** argv) {
         return 1;
     } else if (!std::strcmp(mode, "trailing")) {
         writeWhole(writer);
-        writeOut("Z", 1);
+        writeToStandardOutput("Z", 1);
         return 0;
     } else if (!std::strcmp(mode, "memory")) {
         return kReaderOutOfMemoryStatus;

@@ -4,7 +4,6 @@
 #include "MainWindowProbe.h"
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
-#include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
@@ -29,7 +28,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <memory>
@@ -94,24 +92,21 @@ private:
     void activateMainWindow();
     void activate(QWidget* window);
 
-    QTemporaryDir m_dir;
-    std::shared_ptr<ForecastSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowOnOneFile m_main;
 };
 
 void KeyboardTest::initTestCase() {
-    writeMarketForecastFile(m_dir.filePath("QRX.ntw"), 8);
-    m_session = ForecastSession::open(m_dir.filePath("QRX.ntw"));
+    writeMarketForecastFile(m_main.filePath(), 8);
+    m_main.readFile();
 }
 
 void KeyboardTest::init() {
-    m_window = mainWindowAfterStartUp(m_dir.path(), m_session);
+    m_main.startWindow();
     activateMainWindow();
 }
 
 void KeyboardTest::cleanup() {
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.closeWindow();
 }
 
 void KeyboardTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -137,8 +132,8 @@ void KeyboardTest::press(const char* sequence) {
 
 // What the window system does when the user comes back to the main window (Alt+Tab).
 void KeyboardTest::activateMainWindow() {
-    m_window->show();
-    activate(m_window.get());
+    m_main.window->show();
+    activate(m_main.window.get());
 }
 
 void KeyboardTest::activate(QWidget* window) {
@@ -160,8 +155,8 @@ void KeyboardTest::f10OpensTheFirstMenuAndTheArrowsGoOn() {
         press(Qt::Key_Down);
     press(Qt::Key_Return);
     QVERIFY(!QApplication::activePopupWidget());
-    QVERIFY(activeMarketWindow(*m_window));
-    QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
+    QVERIFY(activeMarketWindow(*m_main.window));
+    QCOMPARE(activeChildName(*m_main.window), QStringLiteral("Cur"));
     QCOMPARE(appState().currentInstrumentId, qint16(12));
     // Escape closes the menu that F10 opened and leaves everything as it was.
     press(Qt::Key_F10);
@@ -173,7 +168,7 @@ void KeyboardTest::f10OpensTheFirstMenuAndTheArrowsGoOn() {
 }
 
 void KeyboardTest::accessKeysReachEveryCommandOfEveryMenu() {
-    const QList<QAction*> menus = m_window->menuBar()->actions();
+    const QList<QAction*> menus = m_main.window->menuBar()->actions();
     QCOMPARE(menus.size(), int(std::size(kMenuKeys)));
     for (int m = 0; m < menus.size(); ++m) {
         QMenu* menu = menus.at(m)->menu();
@@ -195,13 +190,13 @@ void KeyboardTest::accessKeysReachEveryCommandOfEveryMenu() {
 
             const QString name = item->objectName();
             if (name == QLatin1String("Web")) {
-                QCOMPARE(activeChildName(*m_window), QStringLiteral("DownLoad"));
+                QCOMPARE(activeChildName(*m_main.window), QStringLiteral("DownLoad"));
             } else if (name == QLatin1String("QRXHELP")) {
-                QVERIFY(m_window->commonDialog()->viewer()->isVisible());
-                m_window->commonDialog()->viewer()->close();
+                QVERIFY(m_main.window->commonDialog()->viewer()->isVisible());
+                m_main.window->commonDialog()->viewer()->close();
                 activateMainWindow();
             } else if (name == QLatin1String("About")) {
-                QPointer<AboutBox> about = m_window->aboutBox();
+                QPointer<AboutBox> about = m_main.window->aboutBox();
                 QVERIFY(about && about->isVisible());
                 activate(about.data()); // shown modeless, the box takes the keys
                 press(Qt::Key_Escape);  // the box's own key for OK
@@ -212,8 +207,8 @@ void KeyboardTest::accessKeysReachEveryCommandOfEveryMenu() {
                     instruments().begin(), instruments().end(),
                     [&](const Instrument& i) { return name == QLatin1String(i.menuName); });
                 QVERIFY(instrument != instruments().end());
-                QVERIFY2(activeMarketWindow(*m_window), what.constData());
-                QCOMPARE(activeChildName(*m_window), marketObjectName(instrument->window));
+                QVERIFY2(activeMarketWindow(*m_main.window), what.constData());
+                QCOMPARE(activeChildName(*m_main.window), marketObjectName(instrument->window));
                 QCOMPARE(appState().currentInstrumentId, instrument->id);
             }
         }
@@ -233,35 +228,35 @@ void KeyboardTest::viewShortcutsRunTheirButtonsOnlyWhileEnabled() {
     QFETCH(int, button);
     QFETCH(QString, key);
     QFETCH(QString, opens);
-    QCOMPARE(m_window->toolbar()->button(button)->shortcut(), QKeySequence(key));
+    QCOMPARE(m_main.window->toolbar()->button(button)->shortcut(), QKeySequence(key));
     appState().currentInstrumentId = 7;
     press(key.toLatin1().constData());
-    QPointer<QWidget> shown = m_window->navigator().activeChild();
+    QPointer<QWidget> shown = m_main.window->navigator().activeChild();
     QVERIFY(shown);
     QCOMPARE(shown->objectName(), opens);
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{QString::number(button)});
     QCOMPARE(appState().currentInstrumentId, qint16(7)); // as the button: no instrument chosen
     if (auto* market = qobject_cast<MarketWindow*>(shown.data()))
         QVERIFY(market->prompt()->isVisible());
 
     // While its button is disabled the key does nothing: the window stays, not reloaded.
     press(key.toLatin1().constData());
-    QCOMPARE(m_window->navigator().activeChild(), shown.data());
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
+    QCOMPARE(m_main.window->navigator().activeChild(), shown.data());
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{QString::number(button)});
 }
 
 void KeyboardTest::f1OpensTheHelpAsTheHelpFilesButton() {
     press("Ctrl+Shift+C");
-    QVERIFY(activeMarketWindow(*m_window));
+    QVERIFY(activeMarketWindow(*m_main.window));
     press(Qt::Key_F1);
-    HelpViewer* viewer = m_window->commonDialog()->viewer();
+    HelpViewer* viewer = m_main.window->commonDialog()->viewer();
     QVERIFY(viewer && viewer->isVisible());
-    QCOMPARE(m_window->commonDialog()->helpFile(), appState().appFolder + "QUORAX.hlp");
-    QCOMPARE(m_window->commonDialog()->helpCommand(), CommonDialog::kHelpContents);
+    QCOMPARE(m_main.window->commonDialog()->helpFile(), appState().appFolder + "QUORAX.hlp");
+    QCOMPARE(m_main.window->commonDialog()->helpCommand(), CommonDialog::kHelpContents);
     // As the Help Files button: the child closed, its button disabled until the next
     // navigation command, so F1 again does nothing.
-    QCOMPARE(activeChildName(*m_window), QString());
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{"12"});
+    QCOMPARE(activeChildName(*m_main.window), QString());
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{"12"});
     viewer->close();
     activateMainWindow();
     press(Qt::Key_F1);
@@ -274,7 +269,7 @@ void KeyboardTest::f1OpensTheHelpAsTheHelpFilesButton() {
 void KeyboardTest::ctrlQEndsTheProgramAsTheExitButton() {
     press(Qt::Key_N, Qt::AltModifier);
     press(Qt::Key_K);
-    QPointer<MarketWindow> market = activeMarketWindow(*m_window);
+    QPointer<MarketWindow> market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     std::optional<int> status;
     auto previous = setProgramEndHandler([&](int s) { status = s; });
@@ -286,7 +281,7 @@ void KeyboardTest::ctrlQEndsTheProgramAsTheExitButton() {
 
 void KeyboardTest::tabSpaceAndArrowsChooseTheInstrument() {
     press("Ctrl+Shift+N"); // NYSE, without a choice
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QVERIFY(!market->state().dataBound);
     // The focus starts on the first instrument button; Space presses it.
@@ -321,7 +316,7 @@ void KeyboardTest::tabSpaceAndArrowsChooseTheInstrument() {
 void KeyboardTest::tabGoesThroughThePartsInOrder() {
     press(Qt::Key_A, Qt::AltModifier);
     press(Qt::Key_I); // INTC
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QCOMPARE(appState().currentInstrumentId, qint16(23));
     QWidget* button = market->buttonRow().current();
@@ -354,7 +349,7 @@ void KeyboardTest::tabGoesThroughThePartsInOrder() {
 void KeyboardTest::aChoiceFromTheMenusOrTheBoardFocusesItsButton() {
     press(Qt::Key_N, Qt::AltModifier);
     press(Qt::Key_I); // IBM, the fourth button of Stocks NYSE
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QCOMPARE(QApplication::focusWidget(),
              market->toolbar()->widgetForAction(market->toolbarButton(4)));
@@ -365,13 +360,13 @@ void KeyboardTest::aChoiceFromTheMenusOrTheBoardFocusesItsButton() {
 
     // US$-JPY from the board: the third button of the currency window.
     press("Ctrl+B");
-    auto* board = qobject_cast<SignalBoardWindow*>(m_window->navigator().activeChild());
+    auto* board = qobject_cast<SignalBoardWindow*>(m_main.window->navigator().activeChild());
     QVERIFY(board);
     board->setCurrentInstrument(2);
     press(Qt::Key_Return);
-    QTRY_VERIFY(activeMarketWindow(*m_window));
-    market = activeMarketWindow(*m_window);
-    QCOMPARE(activeChildName(*m_window), QStringLiteral("Cur"));
+    QTRY_VERIFY(activeMarketWindow(*m_main.window));
+    market = activeMarketWindow(*m_main.window);
+    QCOMPARE(activeChildName(*m_main.window), QStringLiteral("Cur"));
     QCOMPARE(QApplication::focusWidget(),
              market->toolbar()->widgetForAction(market->toolbarButton(3)));
     appState().currentInstrumentId = 0;
@@ -391,7 +386,7 @@ void KeyboardTest::ctrlNumberChoosesByTheButtonsPlace() {
     QFETCH(QString, view);
     QFETCH(QList<int>, ids);
     press(view.toLatin1().constData());
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     for (int place = 6; place >= 1; --place) {
         press(Qt::Key(Qt::Key_0 + place), Qt::ControlModifier);
@@ -427,8 +422,8 @@ void KeyboardTest::helpPageListsEveryKey() {
     QStringList keys{"F10",    "Ctrl+1", "Ctrl+6", "Tab", "Shift+Tab", "Space", "Enter",
                      "Ctrl+B", "Home",   "+",      "-",   "Left",      "Right", "Menu"};
     for (int b = 2; b <= 14; b += 2)
-        keys << m_window->toolbar()->button(b)->shortcut().toString();
-    for (QAction* menu : m_window->menuBar()->actions()) {
+        keys << m_main.window->toolbar()->button(b)->shortcut().toString();
+    for (QAction* menu : m_main.window->menuBar()->actions()) {
         keys << QKeySequence::mnemonic(menu->text()).toString();
         for (QAction* item : menu->menu()->actions()) {
             const QString letter = QKeySequence::mnemonic(item->text()).toString().mid(4);

@@ -4,7 +4,6 @@
 #include "core/AppState.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/DataSource.h"
-#include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -40,24 +38,20 @@ private slots:
     void aMenuCommandReloadsTheWindowAlreadyOpen();
 
 private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<ForecastSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowOnOneFile m_main;
 };
 
 void MarketNavigationTest::initTestCase() {
-    const QString path = m_dir.filePath("QRX.ntw");
-    writeMarketForecastFile(path, 20);
-    m_session = ForecastSession::open(path);
+    writeMarketForecastFile(m_main.filePath(), 20);
+    m_main.readFile();
 }
 
 void MarketNavigationTest::init() {
-    m_window = mainWindowAfterStartUp(m_dir.path(), m_session);
+    m_main.startWindow();
 }
 
 void MarketNavigationTest::cleanup() {
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.closeWindow();
 }
 
 void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument_data() {
@@ -69,9 +63,9 @@ void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument_data() {
 void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
     QFETCH(int, id);
     const Instrument instrument = *instrumentById(id);
-    m_window->findChild<QAction*>(QLatin1String(instrument.menuName))->trigger();
+    m_main.window->findChild<QAction*>(QLatin1String(instrument.menuName))->trigger();
 
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), marketObjectName(instrument.window));
     QCOMPARE(appState().currentInstrumentId, qint16(id));
@@ -79,7 +73,7 @@ void MarketNavigationTest::menuCommandOpensTheWindowWithItsInstrument() {
     QCOMPARE(market->statisticsGrid()->model()->rowCount(), 20);
     QCOMPARE(market->adviceGrid()->model()->displayText(2, 0), adviceLine(id, 3));
     QVERIFY(market->statisticsGrid()->isVisible());
-    QCOMPARE(disabledViewButtons(*m_window),
+    QCOMPARE(disabledViewButtons(*m_main.window),
              QStringList{QString::number(groupButton(instrument.window))});
     QCOMPARE(mousePointer(), Pointer::Default);
 }
@@ -97,9 +91,9 @@ void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice() {
     QFETCH(int, button);
     QFETCH(QString, window);
     appState().currentInstrumentId = 17;
-    m_window->toolbar()->button(button)->trigger();
+    m_main.window->toolbar()->button(button)->trigger();
 
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), window);
     QCOMPARE(appState().currentInstrumentId, qint16(17));
@@ -107,37 +101,37 @@ void MarketNavigationTest::viewButtonOpensTheWindowWithoutAChoice() {
     QCOMPARE(market->prompt()->text(), QString("Chose A Network"));
     QVERIFY(!market->statisticsGrid()->isVisible());
     QVERIFY(!market->state().dataBound);
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{QString::number(button)});
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{QString::number(button)});
     QCOMPARE(mousePointer(), Pointer::Default);
 }
 
 void MarketNavigationTest::aMenuCommandClosesTheDownloadWindow() {
-    m_window->toolbar()->button(2)->trigger();
-    QCOMPARE(m_window->navigator().activeChild()->objectName(), QString("DownLoad"));
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{"2"});
+    m_main.window->toolbar()->button(2)->trigger();
+    QCOMPARE(m_main.window->navigator().activeChild()->objectName(), QString("DownLoad"));
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{"2"});
 
-    m_window->findChild<QAction*>("CHF")->trigger();
+    m_main.window->findChild<QAction*>("CHF")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MarketWindow* market = activeMarketWindow(*m_window);
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QCOMPARE(market->objectName(), QString("Cur"));
     QCOMPARE(appState().currentInstrumentId, qint16(12));
-    QCOMPARE(disabledViewButtons(*m_window), QStringList{"4"});
-    QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+    QCOMPARE(disabledViewButtons(*m_main.window), QStringList{"4"});
+    QCOMPARE(m_main.window->childArea()->subWindowList().size(), 1);
 }
 
 void MarketNavigationTest::aMenuCommandReloadsTheWindowAlreadyOpen() {
-    m_window->findChild<QAction*>("mnuKO")->trigger();
-    QPointer<MarketWindow> first = activeMarketWindow(*m_window);
+    m_main.window->findChild<QAction*>("mnuKO")->trigger();
+    QPointer<MarketWindow> first = activeMarketWindow(*m_main.window);
     QVERIFY(first);
     auto stats = first->statisticsSource()->sharedRecordset();
     QVERIFY(stats && stats->isOpen());
 
-    m_window->findChild<QAction*>("mnuMO")->trigger();
+    m_main.window->findChild<QAction*>("mnuMO")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first); // unloaded, its close handling released its data
     QVERIFY(!stats->isOpen());
-    MarketWindow* second = activeMarketWindow(*m_window);
+    MarketWindow* second = activeMarketWindow(*m_main.window);
     QVERIFY(second);
     QCOMPARE(second->objectName(), QString("Nyse1"));
     QCOMPARE(appState().currentInstrumentId, qint16(14));

@@ -24,7 +24,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qrx;
@@ -67,33 +66,30 @@ private slots:
     void saysTheFilesAgeAndSaysItAgainOnANewDay();
 
 private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<ForecastSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowOnOneFile m_main;
 };
 
 void TrackRecordTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_main.folder.isValid());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    recordfixture::recordFixture().write(m_dir.filePath("QRX.ntw"));
-    m_session = ForecastSession::open(m_dir.filePath("QRX.ntw"));
+    recordfixture::recordFixture().write(m_main.filePath());
+    m_main.readFile();
 }
 
 void TrackRecordTest::init() {
-    m_window = mainWindowAfterStartUp(m_dir.path(), m_session);
-    m_window->resize(1280, 1000);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_main.startWindow();
+    m_main.window->resize(1280, 1000);
+    m_main.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.window.get()));
 }
 
 void TrackRecordTest::cleanup() {
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_main.closeWindow();
 }
 
 void TrackRecordTest::showsTheRecordWorkedOutByHand() {
-    m_window->navigator().openTrackRecordOf(recordfixture::kId);
-    TrackRecordWindow* record = openRecord(*m_window);
+    m_main.window->navigator().openTrackRecordOf(recordfixture::kId);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     QCOMPARE(record->windowTitle(), QStringLiteral("Track Record - IBM"));
     QCOMPARE(record->accessibleName(), QStringLiteral("Track Record - IBM"));
@@ -135,13 +131,13 @@ void TrackRecordTest::showsTheRecordWorkedOutByHand() {
 }
 
 void TrackRecordTest::opensFromTheToolbarAndItsKeyOnceChosen() {
-    MainToolbar* bar = m_window->toolbar();
+    MainToolbar* bar = m_main.window->toolbar();
     QAction* button = bar->button(MainToolbar::kTrackRecordButton);
     QVERIFY(!button->isEnabled()); // no instrument chosen yet
-    m_window->findChild<QAction*>(QStringLiteral("mnuIBM"))->trigger();
+    m_main.window->findChild<QAction*>(QStringLiteral("mnuIBM"))->trigger();
     QVERIFY(button->isEnabled());
     button->trigger();
-    TrackRecordWindow* record = openRecord(*m_window);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     QCOMPARE(record->instrument(), qint16(recordfixture::kId));
     QVERIFY(!button->isEnabled()); // while it is open
@@ -150,25 +146,25 @@ void TrackRecordTest::opensFromTheToolbarAndItsKeyOnceChosen() {
     // The key is the button's own: from the board, Ctrl+T opens it again.
     bar->button(MainToolbar::kSignalBoardButton)->trigger();
     QVERIFY(button->isEnabled());
-    QTest::keySequence(m_window.get(), QKeySequence(QStringLiteral("Ctrl+T")));
-    QVERIFY(openRecord(*m_window));
+    QTest::keySequence(m_main.window.get(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QVERIFY(openRecord(*m_main.window));
 }
 
 void TrackRecordTest::opensFromTheBoardAndAGridMenu() {
-    m_window->toolbar()->button(MainToolbar::kSignalBoardButton)->trigger();
-    auto* board = qobject_cast<SignalBoardWindow*>(m_window->navigator().activeChild());
+    m_main.window->toolbar()->button(MainToolbar::kSignalBoardButton)->trigger();
+    auto* board = qobject_cast<SignalBoardWindow*>(m_main.window->navigator().activeChild());
     QVERIFY(board);
     board->setCurrentInstrument(recordfixture::kId);
     board->view()->setFocus();
     QTest::keyClick(board->view(), Qt::Key_Return, Qt::ControlModifier);
     runQueued();
-    TrackRecordWindow* record = openRecord(*m_window);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     QCOMPARE(record->instrument(), qint16(recordfixture::kId));
 
     // A market window's statistics grid offers it in its menu.
-    m_window->findChild<QAction*>(QStringLiteral("mnuIBM"))->trigger();
-    MarketWindow* market = activeMarketWindow(*m_window);
+    m_main.window->findChild<QAction*>(QStringLiteral("mnuIBM"))->trigger();
+    MarketWindow* market = activeMarketWindow(*m_main.window);
     QVERIFY(market);
     QMenu* menu = market->statisticsGrid()->menu();
     emit menu->aboutToShow();
@@ -176,12 +172,12 @@ void TrackRecordTest::opensFromTheBoardAndAGridMenu() {
     QVERIFY(item && item->isEnabled());
     item->trigger();
     runQueued();
-    QVERIFY(openRecord(*m_window));
+    QVERIFY(openRecord(*m_main.window));
 }
 
 void TrackRecordTest::choosingAPeriodShowsItOnBothCharts() {
-    m_window->navigator().openTrackRecordOf(recordfixture::kId);
-    TrackRecordWindow* record = openRecord(*m_window);
+    m_main.window->navigator().openTrackRecordOf(recordfixture::kId);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     RecordChart* profit = record->profitChart();
     RecordChart* drawdown = record->drawdownChart();
@@ -203,30 +199,30 @@ void TrackRecordTest::choosingAPeriodShowsItOnBothCharts() {
 }
 
 void TrackRecordTest::aNewFileKeepsTheSortAndTheDatesOnShow() {
-    m_window->navigator().openTrackRecordOf(recordfixture::kId);
-    TrackRecordWindow* record = openRecord(*m_window);
+    m_main.window->navigator().openTrackRecordOf(recordfixture::kId);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     record->periodsView()->sortByColumn(RecordPeriodsModel::ResultColumn, Qt::DescendingOrder);
     record->profitChart()->showKeys({2.5, 7.5});
     const KeyRange shown = record->drawdownChart()->shownKeys();
     // The same file read again stands for a new one with the same dates.
-    appState().session = ForecastSession::open(m_dir.filePath("QRX.ntw"));
-    m_window->navigator().followForecast();
+    appState().session = ForecastSession::open(m_main.filePath());
+    m_main.window->navigator().followForecast();
     QCOMPARE(record->periodsModel()->sortColumn(), int(RecordPeriodsModel::ResultColumn));
     QCOMPARE(record->periodsModel()->cellText(0, RecordPeriodsModel::ResultColumn),
              QStringLiteral("2.7500"));
     QCOMPARE(record->profitChart()->shownKeys(), shown);
-    appState().session = m_session;
+    appState().session = m_main.session;
 }
 
 void TrackRecordTest::saysTheFilesAgeAndSaysItAgainOnANewDay() {
     // The file's newest row is of 5 February 1997.
     setTodayProvider([] { return QDate(1997, 2, 6); });
     appState().forecastAgeDays = 1;
-    appState().forecastFile = m_dir.filePath("QRX.ntw");
-    m_window->forecastNews().start();
-    m_window->navigator().openTrackRecordOf(recordfixture::kId);
-    TrackRecordWindow* record = openRecord(*m_window);
+    appState().forecastFile = m_main.filePath();
+    m_main.window->forecastNews().start();
+    m_main.window->navigator().openTrackRecordOf(recordfixture::kId);
+    TrackRecordWindow* record = openRecord(*m_main.window);
     QVERIFY(record);
     const QString file =
         QStringLiteral("Forecast file \"%1\" of 05/02/1997").arg(appState().forecastFile);
@@ -235,7 +231,7 @@ void TrackRecordTest::saysTheFilesAgeAndSaysItAgainOnANewDay() {
 
     // The program runs on past midnight, twice: from two days on, the age notice's words.
     setTodayProvider([] { return QDate(1997, 2, 8); });
-    m_window->forecastNews().checkDay();
+    m_main.window->forecastNews().checkDay();
     setTodayProvider({});
     QCOMPARE(appState().forecastAgeDays, qint16(3));
     QCOMPARE(record->forecastAge()->text(),

@@ -5,19 +5,15 @@
 // brings the board forward. Without a bus, on an address that leads nowhere and on a bus
 // without the service, the program starts, switches and ends all the same.
 
-#include "ModalCloser.h"
+#include "StartedProgram.h"
 #include "TempDir.h"
-#include "core/AppState.h"
-#include "market/MarketWindowFactory.h"
 #include "market/SignalBoardWindow.h"
 #include "marketsession/SignalBoardModel.h"
-#include "shell/Clock.h"
 #include "shell/DesktopNotifier.h"
 #include "shell/ForecastNews.h"
 #include "shell/ForecastUpdates.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
-#include "shell/ProgramEnd.h"
 #include "support/SignalFiles.h"
 #include "widgets/LegacyFonts.h"
 
@@ -112,28 +108,21 @@ private:
     QProcess m_service;
 };
 
-/// The program on a folder whose QRX.ntw is the start-up file, with a notifier on the
-/// bus given (none for an empty address), and a folder elsewhere for the next files.
-class Program {
+/// A folder whose QRX.ntw is the start-up file, and a folder elsewhere for the next files.
+struct StartUpFolders {
+    StartUpFolders() { threeTurnsBefore(kFirst).write(path); }
+    TempDir m_folder;
+    TempDir m_elsewhere;
+    const QString path = m_folder.filePath(QStringLiteral("QRX.ntw"));
+};
+
+/// The program on its start-up folder, with a notifier on the bus given (none for an empty
+/// address).
+class Program : public StartUpFolders, public StartedProgram {
 public:
-    explicit Program(const QString& busAddress) {
-        qrx::resetAppState();
-        qrx::setTodayProvider([] { return kToday; });
-        m_previousEnd = qrx::setProgramEndHandler([](int) {});
-        threeTurnsBefore(kFirst).write(path);
-        ModalCloser closer;
-        window = std::make_unique<qrx::MainWindow>();
-        window->navigator().setMarketWindowFactory(qrx::marketWindowFactory());
-        started = window->load(m_folder.path());
+    explicit Program(const QString& busAddress) : StartedProgram(m_folder.path(), kToday) {
         window->forecastNews().setNotifier(std::make_unique<qrx::DesktopNotifier>(busAddress));
         window->show();
-    }
-    ~Program() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qrx::setProgramEndHandler(m_previousEnd);
-        qrx::setTodayProvider({});
-        qrx::resetAppState();
     }
 
     /// Copies a file over the program's own with cp, as a user does, and waits for the
@@ -145,15 +134,6 @@ public:
         const int status = QProcess::execute(QStringLiteral("cp"), {next, path});
         return status == 0 && switched.wait(30000);
     }
-
-    TempDir m_folder;
-    TempDir m_elsewhere;
-    const QString path = m_folder.filePath(QStringLiteral("QRX.ntw"));
-    std::unique_ptr<qrx::MainWindow> window;
-    bool started = false;
-
-private:
-    qrx::ProgramEndHandler m_previousEnd;
 };
 
 } // namespace

@@ -6,22 +6,20 @@
 // changes nothing but the status bar's message.
 
 #include "ModalCloser.h"
+#include "StartedProgram.h"
 #include "TempDir.h"
 #include "charts/Graph.h"
 #include "core/AppState.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
-#include "market/MarketWindowFactory.h"
 #include "market/SignalBoardWindow.h"
 #include "marketsession/GridTableModel.h"
 #include "marketsession/MarketSession.h"
 #include "marketsession/SignalBoardModel.h"
-#include "shell/Clock.h"
 #include "shell/ForecastUpdates.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
-#include "shell/ProgramEnd.h"
 #include "tools/demo/ForecastWriter.h"
 #include "widgets/LegacyFonts.h"
 
@@ -117,27 +115,10 @@ Shown shownIn(qrx::MarketWindow& window) {
     return shown;
 }
 
-/// The program started on a folder, with real market windows; notices and the program's
-/// end are recorded, not taken.
-class Program {
+/// The program started on a folder of today's files.
+class Program : public StartedProgram {
 public:
-    explicit Program(const QString& folder) {
-        qrx::resetAppState();
-        qrx::setTodayProvider([] { return kToday; });
-        m_previousEnd = qrx::setProgramEndHandler([this](int) { ended = true; });
-        ModalCloser closer;
-        window = std::make_unique<qrx::MainWindow>();
-        window->navigator().setMarketWindowFactory(qrx::marketWindowFactory());
-        started = window->load(folder);
-        notices = closer.seenNames();
-    }
-    ~Program() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qrx::setProgramEndHandler(m_previousEnd);
-        qrx::setTodayProvider({});
-        qrx::resetAppState();
-    }
+    explicit Program(const QString& folder) : StartedProgram(folder, kToday) {}
 
     /// The menu command "Stocks NYSE" > "IBM": the market window and its whole cycle.
     qrx::MarketWindow* chooseIbm() {
@@ -156,14 +137,6 @@ public:
             board->setCurrentInstrument(kIbm);
         return board;
     }
-
-    std::unique_ptr<qrx::MainWindow> window;
-    bool started = false;
-    bool ended = false;
-    QStringList notices;
-
-private:
-    qrx::ProgramEndHandler m_previousEnd;
 };
 
 /// The program started on a folder whose `QRX.ntw` is the start-up file, and a folder
@@ -373,8 +346,7 @@ private slots:
             << "Forecast file \"";
         // A name SQLite keeps for itself is a table like any other.
         QTest::newRow("a table named sqlite_stat1 beside the forecast")
-            << "cp %2 %1" << int(WithSqliteTable) << true << QStringList()
-            << "Forecast file \"";
+            << "cp %2 %1" << int(WithSqliteTable) << true << QStringList() << "Forecast file \"";
         // The views could not fill themselves from it: refused before the switch.
         QTest::newRow("a column the windows read missing")
             << "cp %2 %1" << int(ColumnMissing) << false << QStringList()
@@ -575,8 +547,7 @@ private slots:
         const QString shownFile = folder.filePath(shownName);
         QCOMPARE(qrx::appState().forecastFile, shownFile);
         const QString message = program.window->forecastMessage();
-        QVERIFY2(message.contains(
-                     QStringLiteral("Forecast file \"%1\"").arg(shownFile)),
+        QVERIFY2(message.contains(QStringLiteral("Forecast file \"%1\"").arg(shownFile)),
                  qPrintable(message));
     }
 

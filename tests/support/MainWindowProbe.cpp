@@ -1,11 +1,14 @@
 #include "MainWindowProbe.h"
 
 #include "core/AppState.h"
+#include "forecast/ForecastSession.h"
 #include "market/MarketWindow.h"
 #include "market/MarketWindowFactory.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
 #include "shell/Navigator.h"
+
+#include <QCoreApplication>
 
 std::unique_ptr<qrx::MainWindow>
 mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSession> session) {
@@ -16,6 +19,23 @@ mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSessi
     window->navigator().setMarketWindowFactory(qrx::marketWindowFactory());
     window->navigator().showStartUpWindow();
     return window;
+}
+
+QString MainWindowOnOneFile::filePath() const {
+    return folder.filePath(QStringLiteral("QRX.ntw"));
+}
+
+void MainWindowOnOneFile::readFile() {
+    session = qrx::ForecastSession::open(filePath());
+}
+
+void MainWindowOnOneFile::startWindow() {
+    window = mainWindowAfterStartUp(folder.path(), session);
+}
+
+void MainWindowOnOneFile::closeWindow() {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QStringList disabledViewButtons(const qrx::MainWindow& window) {

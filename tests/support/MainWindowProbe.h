@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace qrx {
@@ -15,6 +16,24 @@ class MarketWindow;
 /// behind the navigation, the start-up window `Main1` shown.
 std::unique_ptr<qrx::MainWindow>
 mainWindowAfterStartUp(const QString& folder, std::shared_ptr<qrx::ForecastSession> session);
+
+/// What a test program on the main window over one forecast file holds: the file, written
+/// once into a folder of the program's own and read once, and the main window that the
+/// start-up leaves on it, made anew for each test.
+struct MainWindowOnOneFile {
+    QTemporaryDir folder;
+    std::shared_ptr<qrx::ForecastSession> session;
+    std::unique_ptr<qrx::MainWindow> window;
+
+    /// Where the test writes the file, before readFile.
+    QString filePath() const;
+    /// Reads the file at filePath() (from initTestCase).
+    void readFile();
+    /// The main window anew, as the start-up leaves it (from init).
+    void startWindow();
+    /// Closes the window, and deletes what it left to be deleted (from cleanup).
+    void closeWindow();
+};
 
 /// The view buttons (2, 4, 6, 8, 10, 12) and EXIT Program (14) that are disabled, each
 /// index as text.

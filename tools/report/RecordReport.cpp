@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace qrxreport {
@@ -38,6 +39,10 @@ QString number(std::optional<double> value) {
     return QString::number(*value == 0 ? 0.0 : *value, 'g', 12);
 }
 
+QString listJson(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 QString periodJson(const qrx::RecordPeriod& p) {
     return members({
         member("direction", jsonString(qrx::signalWord(p.direction))),
@@ -59,10 +64,8 @@ QString yearJson(const qrx::RecordYear& year) {
     QStringList months;
     for (const auto& month : year.months)
         months << number(month);
-    return members(
-        {member("year", QString::number(year.year)),
-         member("months", QLatin1Char('[') + months.join(QStringLiteral(", ")) + QLatin1Char(']')),
-         member("total", number(year.total))});
+    return members({member("year", QString::number(year.year)), member("months", listJson(months)),
+                    member("total", number(year.total))});
 }
 
 QString figuresJson(const qrx::RecordFigures& f) {
@@ -89,19 +92,18 @@ QString figuresJson(const qrx::RecordFigures& f) {
     });
 }
 
-QString listJson(const QStringList& items) {
-    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 } // namespace
 
 QString recordText(const qrx::InstrumentRecord& record, const QLocale& locale) {
+    // The three tables show one set of texts, worked out once.
+    const auto texts = std::make_shared<const qrx::RecordTexts>(
+        qrx::recordTexts(std::make_shared<const qrx::InstrumentRecord>(record), locale));
     qrx::RecordPeriodsModel periods;
-    periods.setRecord(record, locale);
+    periods.setTexts(texts);
     qrx::RecordMonthsModel months;
-    months.setRecord(record, locale);
+    months.setTexts(texts);
     qrx::RecordFiguresModel figures;
-    figures.setRecord(record, locale);
+    figures.setTexts(texts);
     QString text = QStringLiteral("Track Record - %1\n").arg(record.name);
     for (const QString& note : qrx::recordNotes(record))
         text += note + QLatin1Char('\n');
