@@ -1,5 +1,5 @@
-#include "JetFiles.h"
 #include "forecast/SqlDialect.h"
+#include "JetFiles.h"
 
 #include <gtest/gtest.h>
 
