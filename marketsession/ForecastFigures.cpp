@@ -4,6 +4,7 @@
 #include "forecast/ForecastSession.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <map>
@@ -151,16 +152,32 @@ keptFigures(const std::shared_ptr<const ForecastSession>& session, const QLocale
     return future ? future->get() : nullptr;
 }
 
+namespace {
+
+// The figures kept for the session whose computation has ended; a view reads its own rows
+// rather than wait on the reading of another thread.
+std::shared_ptr<const ForecastFigures>
+finishedFigures(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale) {
+    if (!session)
+        return nullptr;
+    const auto future = keptFuture(session, locale);
+    if (!future || future->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    return future->get();
+}
+
+} // namespace
+
 std::vector<BoardInstrument> boardFigures(const std::shared_ptr<const ForecastSession>& session,
                                           const QString& path, const QLocale& locale) {
-    if (const auto figures = keptFigures(session, locale))
+    if (const auto figures = finishedFigures(session, locale))
         return figures->board;
     return readBoard(session, path, locale);
 }
 
 RecordEntry recordWithTexts(const std::shared_ptr<const ForecastSession>& session,
                             const QString& path, qint16 id, const QLocale& locale) {
-    if (const auto figures = keptFigures(session, locale))
+    if (const auto figures = finishedFigures(session, locale))
         for (const RecordEntry& entry : figures->records)
             if (entry.record->id == id)
                 return entry;

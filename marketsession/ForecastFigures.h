@@ -54,12 +54,14 @@ void computeFiguresAheadOf(const std::shared_ptr<const ForecastSession>& session
 std::shared_ptr<const ForecastFigures>
 keptFigures(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale);
 
-/// The board's figures: those kept, else read now (readBoard).
+/// The board's figures: those kept when their computation has ended, else read now
+/// (readBoard), so that a view never waits on a computation under way.
 std::vector<BoardInstrument> boardFigures(const std::shared_ptr<const ForecastSession>& session,
                                           const QString& path, const QLocale& locale);
 
-/// An instrument's record with its tables' texts in `locale`: those kept, else worked out
-/// now; a record that can't be read is an empty one with the failure.
+/// An instrument's record with its tables' texts in `locale`: those kept when their
+/// computation has ended, else worked out now; a record that can't be read is an empty one
+/// with the failure.
 RecordEntry recordWithTexts(const std::shared_ptr<const ForecastSession>& session,
                             const QString& path, qint16 id, const QLocale& locale);
 
