@@ -3,12 +3,15 @@
 
 #include "marketsession/InstrumentRecord.h"
 #include "forecast/ForecastSession.h"
+#include "forecast/IsolatedReader.h"
+#include "forecast/ReadingPlace.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
 #include "support/RecordFixture.h"
 #include "support/TempDir.h"
 
 #include <QLocale>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -163,6 +166,32 @@ TEST_F(RecordFileTest, FiguresKeptForASessionAreTheOnesComputed) {
     const auto& board = kept->board[std::size_t(recordfixture::kId - 1)].figures;
     ASSERT_TRUE(board.track);
     EXPECT_DOUBLE_EQ(board.track->maxDrawdown, fromKept.figures.deepestDrawdown->depth);
+}
+
+// Figures still being worked out are not waited for: a view opened meanwhile reads its own
+// rows. The computation's reading process here never answers, so its reading lasts the
+// whole waiting limit.
+TEST_F(RecordFileTest, AViewReadsItsOwnRowsRatherThanWaitForFiguresUnderWay) {
+    const auto session = ForecastSession::open(s_path); // one with no figures kept
+    session->readAll();
+    constexpr auto kReadingLimit = std::chrono::milliseconds(3000);
+    setReadTimeLimitMs(int(kReadingLimit.count()));
+    setReaderExecutable(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
+    computeFiguresAheadOf(session, s_path, kBritish);
+
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<BoardInstrument> board = boardFigures(session, s_path, kBritish);
+    const RecordEntry entry = recordWithTexts(session, s_path, recordfixture::kId, kBritish);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, kReadingLimit / 2);
+    ASSERT_EQ(board.size(), 24u);
+    EXPECT_TRUE(board[std::size_t(recordfixture::kId - 1)].failure.isEmpty());
+    EXPECT_EQ(entry.record->periods.size(), 4u);
+
+    // The computation fails by its limit and keeps nothing.
+    EXPECT_EQ(keptFigures(session, kBritish), nullptr);
+    setReaderExecutable(QString());
+    setReadTimeLimitMs(0);
 }
 
 TEST(InstrumentRecord, MissingRowsAreSaidInWords) {
