@@ -4,7 +4,7 @@
 // signal board's and every instrument's track record with the texts of its tables. Computed
 // ahead, in a thread of its own, as soon as a file is read (the start-up's, and a newer one
 // before the program switches to it), so that neither window computes them while the user
-// waits for it.
+// waits for it; a window opened before that computation has ended reads its own rows.
 //
 // A session's database may be used by one thread only, so the ahead computation reads a
 // session that no other thread touches: the start-up's file opened once more on its own

@@ -4,6 +4,7 @@
 #include "core/TextFormats.h"
 #include "forecast/ForecastSession.h"
 #include "marketsession/ClipboardText.h"
+#include "marketsession/SignalChanges.h"
 #include "signals/SignalColour.h"
 
 #include <QFont>
@@ -152,9 +153,7 @@ SignalBoardModel::Cells SignalBoardModel::cellsOf(const BoardInstrument& instrum
     const InstrumentFigures& f = instrument.figures;
     Cells cells;
     cells.menuOrder = menuOrderOf(f.id);
-    const auto catalogued = instrumentById(f.id);
-    cells.text[InstrumentColumn] =
-        catalogued ? QString::fromLatin1(catalogued->toolbarTip) : QString::number(f.id);
+    cells.text[InstrumentColumn] = changedInstrumentName(f.id);
     cells.note = instrument.failure.isEmpty() ? outcomeNote(f.outcome) : instrument.failure;
 
     auto setNumber = [&](int column, std::optional<double> value, const QString& text) {

@@ -3,6 +3,7 @@
 #include "core/FixedPoint4.h"
 #include "core/InstrumentCatalogue.h"
 #include "marketsession/SignalBoardModel.h"
+#include "signals/SignalPanel.h"
 
 #include <QStringList>
 #include <exception>
@@ -79,7 +80,7 @@ QString summaryItem(const SignalChange& change) {
     const bool newSignal = change.before != change.after || change.newPeriod;
     if (!newSignal)
         return name + u' ' + stop;
-    const QString now = change.after ? directionText(*change.after) : QStringLiteral("no signal");
+    const QString now = change.after ? signalWord(*change.after) : QStringLiteral("no signal");
     return stop.isEmpty() ? name + u' ' + now : QStringLiteral("%1 %2 (%3)").arg(name, now, stop);
 }
 
@@ -132,10 +133,6 @@ std::vector<SignalChange> signalsNewOn(const std::vector<BoardInstrument>& board
     return marks;
 }
 
-QString directionText(SignalDirection direction) {
-    return direction == SignalDirection::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
-}
-
 QString changedInstrumentName(qint16 id) {
     const auto instrument = instrumentById(id);
     return instrument ? QString::fromLatin1(instrument->toolbarTip) : QString::number(id);
@@ -145,14 +142,13 @@ QString changeText(const SignalChange& change) {
     QStringList parts;
     if (change.before && change.after) {
         if (*change.before != *change.after)
-            parts << directionText(*change.before) + QStringLiteral(" → ") +
-                         directionText(*change.after);
+            parts << signalWord(*change.before) + QStringLiteral(" → ") + signalWord(*change.after);
         else if (change.newPeriod)
-            parts << QStringLiteral("new %1 period").arg(directionText(*change.after));
+            parts << QStringLiteral("new %1 period").arg(signalWord(*change.after));
     } else if (change.after) {
-        parts << QStringLiteral("new ") + directionText(*change.after);
+        parts << QStringLiteral("new ") + signalWord(*change.after);
     } else if (change.before) {
-        parts << directionText(*change.before) + QStringLiteral(" → no signal");
+        parts << signalWord(*change.before) + QStringLiteral(" → no signal");
     }
     if (change.stopReached != StopReached::None)
         parts << stopText(change.stopReached);

@@ -53,9 +53,6 @@ std::vector<SignalChange> compareBoards(const std::vector<BoardInstrument>& befo
 std::vector<SignalChange> signalsNewOn(const std::vector<BoardInstrument>& board,
                                        const QDate& newestDate);
 
-/// "BUY" or "SELL".
-QString directionText(SignalDirection direction);
-
 /// The instrument's name as its market window's toolbar gives it ("DAX 40", "Coca Cola").
 QString changedInstrumentName(qint16 id);
 

@@ -1,6 +1,7 @@
 #include "ChangesReport.h"
 
 #include "JsonReport.h"
+#include "signals/SignalPanel.h"
 
 #include <QStringList>
 
@@ -11,7 +12,7 @@ namespace {
 const QString kJsonNull = QStringLiteral("null");
 
 QString directionJson(const std::optional<qrx::SignalDirection>& direction) {
-    return direction ? jsonString(qrx::directionText(*direction)) : kJsonNull;
+    return direction ? jsonString(qrx::signalWord(*direction)) : kJsonNull;
 }
 
 QString stopJson(qrx::StopReached stop) {
