@@ -12,9 +12,7 @@
 // waits for it (startReadingRest, readAllTables); the stand-in answers each of the two
 // requests with the case's crafted stream. The figures: the growth of the process's peak
 // resident memory over that opening (the file's own copy included), the time it took, and
-// the bound the snapshot stream's header states for the file's size. The source builds
-// against an older tree too (a build of the same program before its bounds), for the
-// figures before.
+// the bound the snapshot stream's header states for the file's size.
 
 #include "core/Value.h"
 #include "forecast/Database.h"

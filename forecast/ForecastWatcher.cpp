@@ -144,8 +144,9 @@ void ForecastWatcher::settled() {
 void ForecastWatcher::startReading(const QString& path, const FileVersion& version) {
     m_noticeWhileReading = false;
     m_reading = std::jthread([this, path, version](std::stop_token stop) {
-        ForecastReading reading = readWhole(path, std::move(stop));
-        if (reading.session && m_prepare)
+        ForecastReading reading = readWhole(path, stop);
+        // A reading already superseded is thrown away: its figures would be too.
+        if (reading.session && m_prepare && !stop.stop_requested())
             m_prepare(reading);
         QMetaObject::invokeMethod(
             this,

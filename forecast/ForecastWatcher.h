@@ -57,8 +57,9 @@ public:
     static constexpr int kLookEveryMs = 2000;
 
     explicit ForecastWatcher(QObject* parent = nullptr);
-    /// Asks a reading under way to stop and waits for it to end, which its copy does at
-    /// once, wherever it waits (FileImage::hold).
+    /// Asks a reading under way to stop and waits for it to end, which its copy and its
+    /// reading process do at once (FileImage::hold, IsolatedReader.h); the checks of a file
+    /// already read (its version, its newest date, the preparation) run to their end.
     ~ForecastWatcher() override;
 
     /// Watches `path`, whose bytes in use are those of `inUse` (with their content hash,
