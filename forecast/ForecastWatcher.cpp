@@ -114,8 +114,16 @@ void ForecastWatcher::lookAgain() {
     m_names.check();
     if (m_reading.joinable() || m_settle.isActive())
         return;
-    const QString path = fileToRead();
-    if (path != m_path || fileVersionAt(path) != m_seen)
+    // Two looks at names, not a listing of the folder: the file in use, and the exact name
+    // that would take its place. The folder is listed only when the file in use is gone.
+    const FileVersion now = fileVersionAt(m_path);
+    const QFileInfo file(m_path);
+    const bool exactArrived =
+        isForecastFileName(file.fileName()) &&
+        file.fileName() != QLatin1String(kForecastFileName) &&
+        fileVersionAt(file.absolutePath() + QLatin1Char('/') + QLatin1String(kForecastFileName))
+                .size >= 0;
+    if (now != m_seen || now.size < 0 || exactArrived)
         settled();
 }
 
