@@ -419,9 +419,10 @@ void KeyboardTest::helpPageListsEveryKey() {
     QVERIFY2(start >= 0, "no page of keys");
     const QString page = html.mid(start, html.indexOf(QStringLiteral("<h2"), start + 1) - start);
     // Each key as <kbd>key</kbd>, a menu item's letter followed by the item's caption.
-    QStringList keys{"F10",    "Ctrl+1", "Ctrl+6", "Tab", "Shift+Tab", "Space", "Enter",
-                     "Ctrl+B", "Home",   "+",      "-",   "Left",      "Right", "Menu"};
-    for (int b = 2; b <= 14; b += 2)
+    QStringList keys{"F10",   "Ctrl+1", "Ctrl+6", "Tab",       "Shift+Tab", "Space",
+                     "Enter", "Ctrl+B", "Home",   "+",         "-",         "Left",
+                     "Right", "Menu",   "Ctrl+C", "Shift+F10", "Ctrl+Enter"};
+    for (int b = 2; b <= qrx::MainToolbar::kButtonCount; b += 2)
         keys << m_main.window->toolbar()->button(b)->shortcut().toString();
     for (QAction* menu : m_main.window->menuBar()->actions()) {
         keys << QKeySequence::mnemonic(menu->text()).toString();
