@@ -1,5 +1,7 @@
 #include "charts/ChartExplorer.h"
 
+#include "widgets/MenuKey.h"
+
 #include <qcustomplot.h>
 
 #include <QContextMenuEvent>
@@ -17,11 +19,6 @@ namespace {
 constexpr double kWheelZoom = 0.8;
 // The keys pan by this share of the points in view.
 constexpr double kKeyPan = 0.2;
-
-bool isMenuKey(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Menu ||
-           (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-}
 
 } // namespace
 
@@ -106,7 +103,7 @@ void ChartExplorer::contextMenu(QContextMenuEvent* event) {
 }
 
 bool ChartExplorer::key(QKeyEvent* event) {
-    if (isMenuKey(event)) {
+    if (isMenuKey(*event)) {
         m_chart.popupMenu(middle());
         event->accept();
         return true;

@@ -2,6 +2,7 @@
 
 #include "marketsession/ClipboardText.h"
 #include "widgets/FocusMark.h"
+#include "widgets/MenuKey.h"
 #include "widgets/WidestText.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 #include <algorithm>
 
 namespace qrx {
-
-bool isMenuKey(const QKeyEvent& key) {
-    return key.key() == Qt::Key_Menu ||
-           (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
-}
 
 GridView::GridView(QWidget* parent, QWidget* markAround)
     : QTableView(parent), m_menu(new QMenu(this)), m_copy(new QAction(tr("&Copy"), this)) {

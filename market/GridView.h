@@ -72,7 +72,4 @@ private:
     bool m_mouseOpensMenu = true;
 };
 
-/// True for the keys that open a context menu: the Menu key and Shift+F10.
-bool isMenuKey(const QKeyEvent& key);
-
 } // namespace qrx

@@ -3,7 +3,6 @@
 #include "core/DbError.h"
 #include "core/TextFormats.h"
 #include "forecast/ForecastSession.h"
-#include "marketsession/ClipboardText.h"
 #include "marketsession/SignalChanges.h"
 #include "signals/SignalColour.h"
 
@@ -309,14 +308,6 @@ QString SignalBoardModel::cellText(int row, int column) const {
     if (line.heading)
         return column == 0 ? QString::fromLatin1(groupMenu(line.window).caption) : QString();
     return m_cells[line.instrument].text[std::size_t(column)];
-}
-
-QString SignalBoardModel::copyText(const QList<int>& rows) const {
-    QList<int> instrumentRows;
-    for (int row : rows)
-        if (instrumentAt(row))
-            instrumentRows << row;
-    return clipboardText(*this, instrumentRows, CopyTextRole);
 }
 
 int SignalBoardModel::rowCount(const QModelIndex& parent) const {

@@ -91,8 +91,6 @@ public:
     int rowOfInstrument(qint16 id) const;
     /// The text a cell shows (empty for a heading's other cells and for the curve).
     QString cellText(int row, int column) const;
-    /// The header line and the instrument rows given, as the grids copy them.
-    QString copyText(const QList<int>& rows) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
