@@ -41,10 +41,17 @@ constexpr int kEndPatienceMs = 5000;
 /// The longest single wait on the pipe, so that a program stopped inside one loses little.
 constexpr int kLongestWaitMs = 100;
 
-/// The reader's limit of processor time: a second beyond this program's limit, so that a
-/// reader busy all the time this program waits is stopped by the wait first.
-int cpuSecondsFor(int timeLimitMs) {
+/// The processor time the reader is allowed: a second beyond this program's limit, so that
+/// a reader busy all the time this program waits is stopped by the wait first.
+int allowedProcessorSeconds(int timeLimitMs) {
     return (timeLimitMs + 999) / 1000 + 1;
+}
+
+/// Where the kernel stops the reader: twice its allowance. The kernel counts processor time
+/// by samples that can run well ahead of the use wait4 reports afterwards, which is what
+/// this program judges by; a stop at the allowance itself could be reported as less.
+int kernelStopSeconds(int timeLimitMs) {
+    return 2 * allowedProcessorSeconds(timeLimitMs);
 }
 
 [[noreturn]] void unreadable(const QString& path, const QString& why) {
@@ -74,7 +81,7 @@ std::vector<QByteArray> readerCommand(const QString& path, const ReadRequest& re
         program = defaultReaderPath();
     QStringList arguments = leading;
     arguments << QStringLiteral("--name") << path << QStringLiteral("--cpu-seconds")
-              << QString::number(cpuSecondsFor(timeLimitMs));
+              << QString::number(kernelStopSeconds(timeLimitMs));
     if (!request.tables.isEmpty())
         arguments << QStringLiteral("--tables") << request.tables.join(QLatin1Char(','));
     if (request.describeOthers)
@@ -284,7 +291,6 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
     const auto signalled = [&](int signal) {
         return end.status >= 0 && WIFSIGNALED(end.status) && WTERMSIG(end.status) == signal;
     };
-    const int cpuSeconds = cpuSecondsFor(m_timeLimitMs);
     switch (outcome) {
     case Outcome::Whole:
         // A status of -1 leaves no exit to judge; the stream itself came whole to its end.
@@ -305,21 +311,20 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
                 .arg(quoted(m_path), quoted(m_program))
                 .arg((m_timeLimitMs + 999) / 1000));
     case Outcome::Refused:
+        throw DbError(failure);
     case Outcome::Broken:
         break;
     }
-    // The kernel stops the reader by its scheduler's count of processor time, while the
-    // usage wait4 reports is split from samples and can fall a little short of it: a tenth
-    // of the limit is left for that, far more than any sampling error and far less than a
-    // reader that stopped itself early could pass for.
-    if (end.processorTime * 10 >= std::chrono::seconds(cpuSeconds) * 9)
-        throw ReaderFailure(QStringLiteral("QUORAX could not read %1: its reading program %2 "
-                                           "used the %3 s of processor time allowed and was "
-                                           "stopped.")
-                                .arg(quoted(m_path), quoted(m_program))
-                                .arg(cpuSeconds));
-    if (outcome == Outcome::Refused)
-        throw DbError(failure);
+    // A reader that did not answer whole and had used its allowance was stopped for it,
+    // whatever it said as it ended.
+    const int allowedSeconds = allowedProcessorSeconds(m_timeLimitMs);
+    if (end.processorTime >= std::chrono::seconds(allowedSeconds))
+        throw ReaderFailure(
+            QStringLiteral("QUORAX could not read %1: its reading program %2 used %3 s of "
+                           "processor time (%4 s are allowed) and was stopped.")
+                .arg(quoted(m_path), quoted(m_program))
+                .arg(std::chrono::duration<double>(end.processorTime).count(), 0, 'f', 1)
+                .arg(allowedSeconds));
     if (signalled(SIGSYS))
         unreadable(m_path, QStringLiteral("the reading process tried what its sandbox forbids "
                                           "and was stopped (signal %1)")

@@ -21,9 +21,9 @@ QString readerExecutable();
 
 /// The reading program itself failed, whatever the file holds, as this program saw it: it
 /// is missing or can't be started, this program waited on it for longer than allowed, or
-/// the kernel stopped it at its limit of processor time (as wait4 reports its use). The
-/// message, in plain words for the user, names the program or the limit. Nothing the
-/// reader says of itself (its exit status, a signal it raises) gives this error.
+/// it ended without a whole answer after using the processor time it is allowed (as wait4
+/// reports it). The message, in plain words for the user, names the program or the limit.
+/// Nothing the reader says of itself (its exit status, a signal it raises) gives this error.
 class ReaderFailure : public DbError {
 public:
     using DbError::DbError;
@@ -42,12 +42,13 @@ public:
 /// DbError to stop the reading). `path` names the file in messages. The time limit,
 /// `timeLimitMs`, counts the time this program waits for the reader's answer (time it was
 /// not waiting, stopped or busy elsewhere, does not count) and the processor time this
-/// thread spends on the answer; the reader's own limit of processor time is a second
-/// longer. Throws ReaderFailure as said there; ReadingAbandoned within about 100 ms of a
-/// stop requested through `stop`; DbError naming the file for anything else that keeps a
-/// whole, sound answer from arriving (a reader that dies, ends with a status other than
-/// 0, or sends a stream that is unsound or not whole), with the reading's own message
-/// when it reported a failed read, or the sink's when it refused what arrived.
+/// thread spends on the answer; the reader is allowed a second more of processor time,
+/// and the kernel stops it at twice that. Throws ReaderFailure as said there;
+/// ReadingAbandoned within about 100 ms of a stop requested through `stop`; DbError naming
+/// the file for anything else that keeps a whole, sound answer from arriving (a reader that
+/// dies, ends with a status other than 0, or sends a stream that is unsound or not whole),
+/// with the reading's own message when it reported a failed read, or the sink's when it
+/// refused what arrived.
 void readInReaderProcess(int input, qint64 fileSize, const QString& path,
                          const ReadRequest& request, int timeLimitMs, SnapshotSink& sink,
                          std::stop_token stop = {});

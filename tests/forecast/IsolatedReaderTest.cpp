@@ -163,8 +163,9 @@ TEST(IsolatedReader, TheReadersOwnFailuresAreWhatTheProgramSawNotWhatTheReaderSa
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     {
-        // The kernel's count of its processor time, not a signal it could raise itself: a
-        // reader started ahead spins through its 2 s while the program does other work.
+        // The processor time the reader used, not a signal it could raise itself: a reader
+        // started ahead spins past its 2 s while the program does other work, until the
+        // kernel stops it.
         const ReaderStandIn standIn(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("cpu")});
         auto run = ReaderRun::start(file.handle(), file.size(), path, ReadRequest{}, 1000);
         // Until the kernel has stopped it, however long a busy machine takes to give it its
@@ -172,7 +173,7 @@ TEST(IsolatedReader, TheReadersOwnFailuresAreWhatTheProgramSawNotWhatTheReaderSa
         siginfo_t info{};
         ASSERT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
         const QString message = readerFailureOf(*run);
-        EXPECT_TRUE(message.contains(QLatin1String("used the 2 s of processor time allowed")))
+        EXPECT_TRUE(message.contains(QLatin1String(" s of processor time (2 s are allowed)")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(QRX_FAULTY_READER))) << message.toStdString();
     }
