@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 constexpr auto kQuietTime = 100ms;
 /// How often a changing file is looked at while it is waited for.
 constexpr auto kLookEvery = 25ms;
-/// How long a file that keeps changing is waited for before reading it is given up.
-constexpr auto kLongestWait = 30s;
 /// How much is copied between two looks at a request to stop: a few milliseconds' worth.
 constexpr std::size_t kCopyStep = 16u << 20;
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ using FileLook = std::function<void(int descriptor, const FileVersion& version)>
 /// half-way. No more is copied than the size the look saw.
 class FileImage {
 public:
+    /// How long a file that keeps changing is waited for before reading it is given up.
+    static constexpr std::chrono::seconds kLongestWait{30};
+
     /// Copies the file at `path`, after `look` (when given) has taken the file as it is
     /// then, at each attempt. Throws DbError naming the file when it can't be read, kept
     /// changing for longer than it is waited for, or was refused by the look (its error);

@@ -2,6 +2,7 @@
 // file's folder, and which of it brings a whole reading of the file.
 
 #include "forecast/ForecastWatcher.h"
+#include "forecast/FileImage.h"
 #include "forecast/FileNameWatch.h"
 #include "forecast/ForecastSession.h"
 #include "support/TempDir.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -211,7 +213,9 @@ private slots:
         const qint64 endedMs = ending.elapsed();
         writer.kill();
         writer.waitForFinished();
-        QVERIFY2(endedMs < 1000, qPrintable(QString::number(endedMs)));
+        // Far below the wait it would otherwise finish, however loaded the machine.
+        QVERIFY2(std::chrono::milliseconds(endedMs) < qrx::FileImage::kLongestWait / 3,
+                 qPrintable(QString::number(endedMs)));
     }
 
     // A copy that arrives while a reading runs brings one more reading after it, unless

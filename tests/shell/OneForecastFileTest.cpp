@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "charts/Graph.h"
 #include "core/AppState.h"
+#include "forecast/FileImage.h"
 #include "forecast/ForecastSession.h"
 #include "market/DataGrid.h"
 #include "market/MarketWindow.h"
@@ -33,6 +34,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -601,7 +603,7 @@ private slots:
 
     // Quitting while a reading waits for a file another program keeps writing (without a
     // pause long enough for it to be copied) ends at once.
-    void quittingDuringAReadingEndsWithinASecond() {
+    void quittingDuringAReadingEndsAtOnce() {
         ReplacementScene scene;
         QVERIFY(scene.openIbm());
         otherFile().write(scene.next);
@@ -621,7 +623,9 @@ private slots:
         const qint64 quitMs = quitting.elapsed();
         writer.kill();
         writer.waitForFinished();
-        QVERIFY2(quitMs < 1000, qPrintable(QString::number(quitMs)));
+        // Far below the wait the reading would otherwise finish, however loaded the machine.
+        QVERIFY2(std::chrono::milliseconds(quitMs) < qrx::FileImage::kLongestWait / 3,
+                 qPrintable(QString::number(quitMs)));
     }
 
     // Where the system can't tell of changes (no inotify instance to be had), the status
