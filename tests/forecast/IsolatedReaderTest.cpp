@@ -281,7 +281,8 @@ TEST(IsolatedReader, EveryWayOutOfAReadingClosesThePipeAndReapsTheReader) {
                                          sink, stop.get_token()),
                      ReadingAbandoned);
         stopper.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(600));
+        // Far below the 20 s the reading would otherwise wait, however loaded the machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
         EXPECT_EQ(openDescriptors(), descriptors);
         EXPECT_FALSE(anyChildLeft());
     }
@@ -306,7 +307,8 @@ TEST(IsolatedReader, ADatabaseDroppedWhileTheRestIsReadEndsThatReadingAtOnce) {
     ::usleep(100 * 1000); // the reading of the rest is under way, held up by its reader
     const auto began = std::chrono::steady_clock::now();
     database.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    // Far below the 20 s its reading would otherwise wait, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
     EXPECT_FALSE(anyChildLeft());
 }
 

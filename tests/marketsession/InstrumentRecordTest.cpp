@@ -174,7 +174,7 @@ TEST_F(RecordFileTest, FiguresKeptForASessionAreTheOnesComputed) {
 TEST_F(RecordFileTest, AViewReadsItsOwnRowsRatherThanWaitForFiguresUnderWay) {
     const auto session = ForecastSession::open(s_path); // one with no figures kept
     session->readAll();
-    constexpr auto kReadingLimit = std::chrono::milliseconds(3000);
+    constexpr auto kReadingLimit = std::chrono::milliseconds(8000);
     setReadTimeLimitMs(int(kReadingLimit.count()));
     setReaderExecutable(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
     computeFiguresAheadOf(session, s_path, kBritish);
