@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace qrx {
@@ -37,7 +38,7 @@ GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibl
 
 /// The dates of a part of the history on show, or nothing for the whole of it.
 std::optional<std::pair<QDate, QDate>> datesShown(const RecordChart& chart,
-                                                  const std::vector<RecordRow>& rows) {
+                                                  const std::vector<StatisticsRow>& rows) {
     const KeyRange shown = chart.shownKeys();
     if (rows.empty() || shown == wholeHistory(int(rows.size())))
         return std::nullopt;
@@ -47,9 +48,10 @@ std::optional<std::pair<QDate, QDate>> datesShown(const RecordChart& chart,
 }
 
 /// The point of a date among the rows, or nothing when no row has it.
-std::optional<int> pointOfDate(const std::vector<RecordRow>& rows, QDate date) {
-    const auto found = std::lower_bound(rows.begin(), rows.end(), date,
-                                        [](const RecordRow& row, QDate d) { return row.date < d; });
+std::optional<int> pointOfDate(const std::vector<StatisticsRow>& rows, QDate date) {
+    const auto found =
+        std::lower_bound(rows.begin(), rows.end(), date,
+                         [](const StatisticsRow& row, QDate d) { return row.date < d; });
     if (found == rows.end() || found->date != date)
         return std::nullopt;
     return int(found - rows.begin()) + 1;
@@ -156,9 +158,10 @@ void TrackRecordWindow::drawCharts() {
     std::vector<double> netProfit;
     dates.reserve(m_record->rows.size());
     netProfit.reserve(m_record->rows.size());
-    for (const RecordRow& row : m_record->rows) {
+    // A row without a NetProfit is no point of the curve: the file has none for that day.
+    for (const StatisticsRow& row : m_record->rows) {
         dates.push_back(row.date);
-        netProfit.push_back(row.netProfit);
+        netProfit.push_back(row.netProfit.value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     std::vector<RecordShade> shades;
     for (const RecordPeriod& period : m_record->periods)

@@ -23,6 +23,7 @@ class RecordPeriodsModel;
 /// that sum the periods up, all from marketsession/InstrumentRecord (computed once per
 /// forecast file, ForecastFigures). Above them `ForecastAge` says which file it shows, its
 /// newest date and its age (ForecastAgeLabel), and whatever the rows lack is said in words.
+/// A day without a NetProfit is no point of the net profit and drawdown curves.
 ///
 /// Choosing a period (Enter, a click) shows its dates on both charts, which zoom and pan
 /// in step. Tab goes through the periods, the two charts, the months and the figures.

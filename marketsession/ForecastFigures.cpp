@@ -2,6 +2,7 @@
 
 #include "core/InstrumentCatalogue.h"
 #include "forecast/ForecastSession.h"
+#include "marketsession/InstrumentFigures.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -75,20 +76,58 @@ std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSess
     return found->second.figures;
 }
 
-RecordEntry readEntry(const std::shared_ptr<const ForecastSession>& session, const QString& path,
-                      qint16 id, const QLocale& locale) {
+RecordEntry entryOf(InstrumentRecord record, const QLocale& locale, QString failure = {}) {
     RecordEntry entry;
-    InstrumentRecord record;
-    try {
-        record = instrumentRecord(session, path, id);
-    } catch (const std::exception& error) {
-        record = InstrumentRecord();
-        record.id = id;
-        entry.failure = QString::fromUtf8(error.what());
-    }
     entry.record = std::make_shared<const InstrumentRecord>(std::move(record));
     entry.texts = std::make_shared<const RecordTexts>(recordTexts(entry.record, locale));
+    entry.failure = std::move(failure);
     return entry;
+}
+
+RecordEntry failedEntry(qint16 id, const QLocale& locale, const std::exception& error) {
+    InstrumentRecord record;
+    record.id = id;
+    return entryOf(std::move(record), locale, QString::fromUtf8(error.what()));
+}
+
+RecordEntry readEntry(const std::shared_ptr<const ForecastSession>& session, const QString& path,
+                      qint16 id, const QLocale& locale) {
+    try {
+        return entryOf(instrumentRecord(session, path, id), locale);
+    } catch (const std::exception& error) {
+        return failedEntry(id, locale, error);
+    }
+}
+
+// One binding per instrument for the board's row and the record alike: the record is made
+// of the rows the board's figures were summed from, so its periods are the board's.
+void addInstrument(ForecastFigures& figures, const std::shared_ptr<const ForecastSession>& session,
+                   const QString& path, qint16 id) {
+    BoardInstrument board;
+    board.figures.id = id;
+    board.figures.window = instrumentById(id)->window;
+    InstrumentReading reading;
+    try {
+        reading = readInstrument(session, path, id, figures.locale);
+    } catch (const std::exception& error) {
+        board.failure = QString::fromUtf8(error.what());
+        figures.board.push_back(std::move(board));
+        figures.records.push_back(failedEntry(id, figures.locale, error));
+        return;
+    }
+    const QString name = reading.figures.name;
+    if (reading.figuresFailure) {
+        try {
+            std::rethrow_exception(reading.figuresFailure);
+        } catch (const std::exception& error) {
+            board.failure = QString::fromUtf8(error.what());
+        }
+    } else {
+        board.figures = std::move(reading.figures);
+    }
+    figures.board.push_back(std::move(board));
+    figures.records.push_back(
+        entryOf(instrumentRecord(std::move(reading.rows), id, name), figures.locale));
 }
 
 std::shared_ptr<const ForecastFigures>
@@ -96,11 +135,10 @@ figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& 
           const QLocale& locale, std::stop_token stop = {}) {
     auto figures = std::make_shared<ForecastFigures>();
     figures->locale = locale;
-    figures->board = readBoard(session, path, locale);
     for (const Instrument& instrument : instruments()) {
         if (stop.stop_requested())
             return nullptr;
-        figures->records.push_back(readEntry(session, path, instrument.id, locale));
+        addInstrument(*figures, session, path, instrument.id);
     }
     return figures;
 }

@@ -1,27 +1,22 @@
 #include "marketsession/InstrumentFigures.h"
 
+#include "core/DbError.h"
 #include "core/TextFormats.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
+#include "marketsession/InstrumentRows.h"
 #include "marketsession/MarketSession.h"
 #include "signals/SignalPanel.h"
 #include "signals/StopLevelRoutine.h"
 
 #include <QRegularExpression>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 namespace qrx {
 
 namespace {
-
-QString instrumentName(Recordset& names, qint16 id) {
-    names.seek(QStringLiteral("="), id);
-    if (names.noMatch() || !names.hasCurrentRow())
-        return QString();
-    const Value name = names.value(QStringLiteral("Name"));
-    return name.isNull() ? QString() : name.toText();
-}
 
 QDate newestDay(const DataSource& data1) {
     const Recordset* rows = data1.recordset();
@@ -44,22 +39,12 @@ std::optional<double> closeOf(const Recordset& newest) {
     return number;
 }
 
-} // namespace
-
-InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>& session,
-                                    const QString& path, qint16 id, const QLocale& locale) {
-    const auto instrument = instrumentById(id);
-    if (!instrument)
-        throw std::invalid_argument("instrument id outside 1 to 24");
-
-    InstrumentFigures figures;
-    figures.id = id;
-    figures.window = instrument->window;
-    figures.name = instrumentName(session->names(), id);
-
-    MarketSession market(session, path);
-    market.bindInstrumentData(id);
-    figures.outcome = market.showSignalPanel(id, instrument->window, locale, figures.panel);
+// The panel and the stop levels of the bound instrument, from its newest row.
+void showPanelAndLevels(MarketSession& market, const ForecastSession& session,
+                        const Instrument& instrument, const QLocale& locale,
+                        InstrumentFigures& figures) {
+    figures.outcome =
+        market.showSignalPanel(instrument.id, instrument.window, locale, figures.panel);
     figures.newestDay = newestDay(market.statisticsSource());
     figures.newestDate =
         figures.newestDay.isValid() ? shortDateText(figures.newestDay, locale) : QString();
@@ -69,18 +54,54 @@ InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>
         const QString sign = rows->value(QStringLiteral("Sign")).toText();
         figures.signal = signalDirection(sign);
         figures.close = closeOf(*rows);
-        figures.levels = newestStopLevels(signLetter(sign), *session->database(), id,
-                                          instrument->window, locale);
+        figures.levels = newestStopLevels(signLetter(sign), *session.database(), instrument.id,
+                                          instrument.window, locale);
     } else if (rows && rows->hasCurrentRow()) {
         figures.close = closeOf(*rows);
     }
-    if (rows) {
-        const std::vector<TrackRow> trackRows = qrx::trackRows(*rows->rows());
-        figures.track = trackRecord(trackRows);
-        figures.recentNetProfit = recentNetProfit(trackRows, kRecentMonths);
+}
+
+} // namespace
+
+InstrumentReading readInstrument(const std::shared_ptr<const ForecastSession>& session,
+                                 const QString& path, qint16 id, const QLocale& locale) {
+    const auto instrument = instrumentById(id);
+    if (!instrument)
+        throw std::invalid_argument("instrument id outside 1 to 24");
+    if (!session)
+        throw DbError(QStringLiteral("No forecast file is open."));
+
+    InstrumentReading reading;
+    InstrumentFigures& figures = reading.figures;
+    figures.id = id;
+    figures.window = instrument->window;
+    figures.name = instrumentName(*session, id);
+
+    MarketSession market(session, path);
+    market.bindInstrumentData(id);
+    reading.rows = boundStatisticsRows(market);
+    try {
+        showPanelAndLevels(market, *session, *instrument, locale, figures);
+        figures.track = trackRecord(reading.rows.rows);
+        figures.recentNetProfit = recentNetProfit(reading.rows.rows, kRecentMonths);
+    } catch (const std::exception&) {
+        reading.figuresFailure = std::current_exception();
+        QString name = std::move(figures.name);
+        figures = InstrumentFigures();
+        figures.id = id;
+        figures.window = instrument->window;
+        figures.name = std::move(name);
     }
     market.releaseInstrumentData();
-    return figures;
+    return reading;
+}
+
+InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>& session,
+                                    const QString& path, qint16 id, const QLocale& locale) {
+    InstrumentReading reading = readInstrument(session, path, id, locale);
+    if (reading.figuresFailure)
+        std::rethrow_exception(reading.figuresFailure);
+    return std::move(reading.figures);
 }
 
 std::optional<double> stopProfitLevel(const InstrumentFigures& figures) {
@@ -116,7 +137,7 @@ QString signedPercentText(std::optional<double> percent, const QLocale& locale) 
     return (rise ? QStringLiteral("+") : QString()) + number + QLatin1Char('%');
 }
 
-std::vector<double> recentNetProfit(const std::vector<TrackRow>& rows, int months) {
+std::vector<double> recentNetProfit(const std::vector<StatisticsRow>& rows, int months) {
     std::vector<double> values;
     if (rows.empty())
         return values;

@@ -8,11 +8,13 @@
 #include "core/InstrumentCatalogue.h"
 #include "signals/SignalPanelRoutine.h"
 #include "signals/SignalPanelTextView.h"
+#include "signals/StatisticsRows.h"
 #include "signals/StopLevels.h"
 #include "signals/TrackRecord.h"
 
 #include <QLocale>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,11 +47,26 @@ struct InstrumentFigures {
 /// How far back recentNetProfit reaches.
 inline constexpr int kRecentMonths = 3;
 
+/// One binding of an instrument for all of its figures: the statistics rows read once, and
+/// the figures summed up from them. Whoever needs the track record too makes it of the same
+/// rows (instrumentRecord of `rows`), so the record's periods are the board's.
+struct InstrumentReading {
+    InstrumentFigures figures;
+    StatisticsRows rows; ///< those figures.track and recentNetProfit were summed from
+    /// Why the signal panel or the stop levels could not be worked out, or null. Then
+    /// `figures` holds the id, window and name alone; the rows stand all the same.
+    std::exception_ptr figuresFailure;
+};
+
 /// Binds instrument `id` (1 to 24) in a market session on `session` (opened from `path`),
-/// as its market window does, runs the signal panel routine of the instrument's window and
-/// sums up the rows that the window's statistics source holds. Throws DbError when a
-/// query fails or a row can't be read (see trackRows), std::invalid_argument for an id
-/// outside 1 to 24.
+/// as its market window does, reads the rows that the window's statistics source holds,
+/// runs the signal panel routine of the instrument's window and sums the rows up. Throws
+/// DbError when the file is not open, a query fails or a row can't be read (see
+/// readStatisticsRows), std::invalid_argument for an id outside 1 to 24.
+InstrumentReading readInstrument(const std::shared_ptr<const ForecastSession>& session,
+                                 const QString& path, qint16 id, const QLocale& locale);
+
+/// The figures of readInstrument; throws its figures' failure as well.
 InstrumentFigures instrumentFigures(const std::shared_ptr<const ForecastSession>& session,
                                     const QString& path, qint16 id, const QLocale& locale);
 
@@ -76,6 +93,6 @@ QString signedPercentText(std::optional<double> percent, const QLocale& locale);
 
 /// The NetProfit of the rows dated within `months` months before the newest one (its date
 /// included) that have one, oldest first; rows given oldest first.
-std::vector<double> recentNetProfit(const std::vector<TrackRow>& rows, int months);
+std::vector<double> recentNetProfit(const std::vector<StatisticsRow>& rows, int months);
 
 } // namespace qrx

@@ -5,8 +5,19 @@
 // the drawdown below its running peak, row by row; the result of each calendar month; and
 // the figures that sum the periods up. Computed once from the statistics rows, without
 // windows; the track record window and qrx-report show the same numbers.
+//
+// The rows are those the signal board sums up (signals/StatisticsRows.h), and the periods
+// and drawdowns are signalPeriods and netProfitDrawdowns of them (signals/TrackRecord.h):
+// the open period is the board's current one (its first date the board's Since, its
+// trading days the board's Age), and the closed periods in its direction are the board's
+// Periods, Profitable and Mean result. A row without a NetProfit keeps its place in its
+// period and counts as no change of the net profit that day (a period's result, best and
+// worst, the net result); nothing shows a net profit of its own for it: the net profit and
+// drawdown curves have no point there, no peak or trough of a drawdown is taken there, and
+// a note says how many rows lack one. Its Close and DailyProfit count as any row's.
 
 #include "signals/SignalPanel.h"
+#include "signals/StatisticsRows.h"
 
 #include <QDate>
 #include <QString>
@@ -18,27 +29,8 @@
 namespace qrx {
 
 class ForecastSession;
-class RowSource;
 
-/// One statistics row of the record: one with a Date and a NetProfit.
-struct RecordRow {
-    QDate date;
-    double netProfit = 0;
-    std::optional<double> close;       ///< nothing where Close is Null or not a number
-    std::optional<double> dailyProfit; ///< nothing where DailyProfit is Null
-    SignalDirection direction = SignalDirection::Sell; ///< as the signal panel judges Sign
-};
-
-/// How many statistics rows were read, and what those that count lacked.
-struct RecordGaps {
-    int rowsRead = 0;
-    int withoutDate = 0;      ///< left out
-    int withoutNetProfit = 0; ///< left out
-    int withoutSign = 0;      ///< counted as SELL, as the signal panel counts them
-    int withoutClose = 0;     ///< no point of holding the instrument
-};
-
-/// A run of consecutive rows with one signal direction.
+/// A run of consecutive rows with one signal direction (signalPeriods).
 struct RecordPeriod {
     SignalDirection direction = SignalDirection::Sell;
     int firstRow = 0; ///< index in InstrumentRecord::rows
@@ -50,12 +42,14 @@ struct RecordPeriod {
     /// first row), and the close of its last row.
     std::optional<double> closeBefore;
     std::optional<double> closeAtEnd;
-    /// NetProfit at its last row less NetProfit at the row before its first (0 before the
-    /// first row).
+    /// The net profit as of its last row less that as of the row before its first (0 before
+    /// the first row; see netProfitAsOf: a row without a NetProfit is no change).
     double result = 0;
     std::optional<double> resultPercent; ///< of closeBefore; nothing when that is 0 or missing
-    double best = 0;         ///< highest NetProfit inside it less where it began (run-up)
-    double worst = 0;        ///< lowest NetProfit inside it less where it began (drawdown)
+    /// The highest and lowest net profit as of its rows, less where it began (run-up and
+    /// drawdown inside it); a row without a NetProfit stands where the row before left it.
+    double best = 0;
+    double worst = 0;
     double runningTotal = 0; ///< the results of this and every earlier period
     bool open = false;       ///< the newest period, still running
 };
@@ -78,7 +72,7 @@ struct RecordDrawdown {
 /// The closed periods summed up (the open one's result is not final), and the curve's
 /// drawdowns.
 struct RecordFigures {
-    double netResult = 0;                  ///< NetProfit of the newest row
+    double netResult = 0;                  ///< the net profit as of the newest row
     std::optional<double> holding;         ///< the change of Close over the same rows
     int periods = 0;                       ///< closed periods
     int profitable = 0;                    ///< of those, with a result above 0
@@ -90,16 +84,17 @@ struct RecordFigures {
     int longestWinningStreak = 0;
     int longestLosingStreak = 0;
     std::optional<RecordDrawdown> deepestDrawdown; ///< nothing when NetProfit never falls
-    double currentDrawdown = 0;
+    double currentDrawdown = 0; ///< the highest NetProfit less the newest one, >= 0
 };
 
 struct InstrumentRecord {
     qint16 id = 0;
     QString name; ///< IDname's Name, empty when missing
-    RecordGaps gaps;
-    std::vector<RecordRow> rows; ///< oldest first
+    StatisticsGaps gaps;
+    std::vector<StatisticsRow> rows; ///< every row with a Date, oldest first
     /// Per row: the change of Close since the first row with a Close (NaN where a row has
-    /// none), and how far NetProfit is below its running peak (0 or less).
+    /// none), and how far NetProfit is below its running peak (0 or less; NaN where a row
+    /// has no NetProfit, as the net profit curve has no point there).
     std::vector<double> holding;
     std::vector<double> drawdown;
     std::vector<RecordPeriod> periods;
@@ -107,14 +102,9 @@ struct InstrumentRecord {
     RecordFigures figures;
 };
 
-/// The record's rows of a statistics result (columns Date, Close, Sign, DailyProfit and
-/// NetProfit, in any case), in their order, counting the gaps. Throws DbError naming the
-/// column and the row when a column is missing, a Date is no date, or a NetProfit is not a
-/// finite number.
-std::vector<RecordRow> recordRows(const RowSource& rows, RecordGaps& gaps);
-
-/// The record of rows given oldest first.
-InstrumentRecord instrumentRecord(std::vector<RecordRow> rows, RecordGaps gaps = {});
+/// The record of rows read oldest first (readStatisticsRows), of instrument `id` named
+/// `name`.
+InstrumentRecord instrumentRecord(StatisticsRows rows, qint16 id = 0, QString name = QString());
 
 /// Instrument `id`'s record from the statistics rows its market window reads on `session`
 /// (opened from `path`). Throws DbError when the query fails or a row can't be read,
@@ -122,8 +112,8 @@ InstrumentRecord instrumentRecord(std::vector<RecordRow> rows, RecordGaps gaps =
 InstrumentRecord instrumentRecord(const std::shared_ptr<const ForecastSession>& session,
                                   const QString& path, qint16 id);
 
-/// What the record lacks, in sentences: no rows, rows left out or without a Close or Sign,
-/// a single period, a drawdown not recovered. Empty when nothing is missing.
+/// What the record lacks, in sentences: no rows, rows left out, rows without a NetProfit, a
+/// Close or a Sign, a single period, a drawdown not recovered. Empty when nothing is missing.
 QStringList recordNotes(const InstrumentRecord& record);
 
 } // namespace qrx

@@ -1,6 +1,5 @@
 #include "marketsession/SignalBoardModel.h"
 
-#include "core/DbError.h"
 #include "core/TextFormats.h"
 #include "forecast/ForecastSession.h"
 #include "marketsession/SignalChanges.h"
@@ -81,8 +80,6 @@ std::vector<BoardInstrument> readBoard(const std::shared_ptr<const ForecastSessi
         entry.figures.id = instrument.id;
         entry.figures.window = instrument.window;
         try {
-            if (!session)
-                throw DbError(QStringLiteral("No forecast file is open."));
             entry.figures = instrumentFigures(session, path, instrument.id, locale);
         } catch (const std::exception& error) {
             entry.failure = QString::fromUtf8(error.what());

@@ -1,128 +1,94 @@
 #include "signals/TrackRecord.h"
 
-#include "forecast/Database.h"
-
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 namespace qrx {
 
-namespace {
-
-int requiredColumn(const RowSource& rows, const char* name) {
-    const int column = rows.columnIndex(QLatin1String(name));
-    if (column < 0)
-        throw DbError(
-            QStringLiteral("The statistics rows have no column %1.").arg(QLatin1String(name)));
-    return column;
-}
-
-// Rows are numbered from 1 in the query's order (oldest first), as a reader counts them.
-QString rowName(int row) {
-    return QStringLiteral("statistics row %1").arg(row + 1);
-}
-
-QDate dateOf(const Value& value, int row) {
-    if (value.kind() != Value::Kind::DateTime)
-        throw DbError(QStringLiteral("Date of %1 is not a date: \"%2\".")
-                          .arg(rowName(row), value.toDisplayString()));
-    const QDate date = value.toDate();
-    if (!date.isValid())
-        throw DbError(QStringLiteral("Date of %1 is out of range (%2 days).")
-                          .arg(rowName(row))
-                          .arg(value.toJetDateTime().days));
-    return date;
-}
-
-// Named only when it is wrong: a board reads some 60,000 of these at a time.
-QString netProfitPlace(int row, QDate date) {
-    return QStringLiteral("NetProfit of %1 (%2)").arg(rowName(row), date.toString(Qt::ISODate));
-}
-
-double netProfitOf(const Value& value, int row, QDate date) {
-    double number = 0;
-    try {
-        number = value.toDouble();
-    } catch (const DbError& error) {
-        throw DbError(netProfitPlace(row, date) + QStringLiteral(" is not a number: ") +
-                      error.message());
-    }
-    if (!std::isfinite(number))
-        throw DbError(netProfitPlace(row, date) + QStringLiteral(" is not a finite number."));
-    return number;
-}
-
-} // namespace
-
-std::optional<TrackRecord> trackRecord(std::span<const TrackRow> rows) {
-    if (rows.empty())
-        return std::nullopt;
-
-    TrackRecord track;
-    // The net profit up to each row: the newest one known by then, 0 before any.
-    std::vector<double> netProfitBy(rows.size());
-    std::optional<double> peak;
+std::vector<double> netProfitAsOf(std::span<const StatisticsRow> rows) {
+    std::vector<double> netProfit(rows.size());
     double known = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (const auto& netProfit = rows[i].netProfit) {
-            known = *netProfit;
-            peak = std::max(peak.value_or(known), known);
-            track.maxDrawdown = std::max(track.maxDrawdown, *peak - known);
-        }
-        netProfitBy[i] = known;
+        if (rows[i].netProfit)
+            known = *rows[i].netProfit;
+        netProfit[i] = known;
     }
-    track.currentDrawdown = peak ? *peak - known : 0;
+    return netProfit;
+}
 
-    std::size_t currentStart = rows.size() - 1;
-    while (currentStart > 0 && rows[currentStart - 1].direction == rows.back().direction)
-        --currentStart;
-    track.direction = rows.back().direction;
-    track.since = rows[currentStart].date;
-    track.ageRows = int(rows.size() - currentStart);
-
-    // The earlier periods, one run at a time.
-    double resultSum = 0;
+std::vector<SignalPeriod> signalPeriods(std::span<const StatisticsRow> rows,
+                                        std::span<const double> netProfit) {
+    std::vector<SignalPeriod> periods;
     std::size_t start = 0;
-    while (start < currentStart) {
+    while (start < rows.size()) {
         std::size_t end = start;
-        while (end + 1 < currentStart && rows[end + 1].direction == rows[start].direction)
+        while (end + 1 < rows.size() && rows[end + 1].direction == rows[start].direction)
             ++end;
-        if (rows[start].direction == track.direction) {
-            const double before = start == 0 ? 0.0 : netProfitBy[start - 1];
-            const double result = netProfitBy[end] - before;
-            ++track.record.periods;
-            if (result > 0)
-                ++track.record.profitable;
-            resultSum += result;
-        }
+        const double before = start == 0 ? 0.0 : netProfit[start - 1];
+        periods.push_back({rows[start].direction, start, end, netProfit[end] - before});
         start = end + 1;
+    }
+    return periods;
+}
+
+NetProfitDrawdowns netProfitDrawdowns(std::span<const StatisticsRow> rows) {
+    NetProfitDrawdowns drawdowns;
+    drawdowns.belowPeak.reserve(rows.size());
+    std::optional<std::size_t> peakRow;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const auto& netProfit = rows[row].netProfit;
+        if (!netProfit) {
+            drawdowns.belowPeak.push_back(std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        if (!peakRow || *netProfit > *rows[*peakRow].netProfit)
+            peakRow = row;
+        const double peak = *rows[*peakRow].netProfit;
+        const double depth = peak - *netProfit;
+        drawdowns.belowPeak.push_back(*netProfit - peak);
+        drawdowns.current = depth;
+        if (depth > 0 && (!drawdowns.deepest || depth > drawdowns.deepest->depth))
+            drawdowns.deepest = NetProfitDrawdowns::Deepest{depth, *peakRow, row, std::nullopt};
+    }
+    if (auto& deepest = drawdowns.deepest) {
+        const double peak = *rows[deepest->peakRow].netProfit;
+        for (std::size_t row = deepest->troughRow + 1; row < rows.size(); ++row)
+            if (rows[row].netProfit && *rows[row].netProfit >= peak) {
+                deepest->recoveryRow = row;
+                break;
+            }
+    }
+    return drawdowns;
+}
+
+std::optional<TrackRecord> trackRecord(std::span<const StatisticsRow> rows) {
+    if (rows.empty())
+        return std::nullopt;
+    const std::vector<double> netProfit = netProfitAsOf(rows);
+    const std::vector<SignalPeriod> periods = signalPeriods(rows, netProfit);
+
+    TrackRecord track;
+    const SignalPeriod& current = periods.back();
+    track.direction = current.direction;
+    track.since = rows[current.firstRow].date;
+    track.ageRows = int(current.lastRow - current.firstRow + 1);
+
+    double resultSum = 0;
+    for (std::size_t i = 0; i + 1 < periods.size(); ++i) {
+        if (periods[i].direction != track.direction)
+            continue;
+        ++track.record.periods;
+        if (periods[i].result > 0)
+            ++track.record.profitable;
+        resultSum += periods[i].result;
     }
     if (track.record.periods > 0)
         track.record.meanResult = resultSum / track.record.periods;
-    return track;
-}
 
-std::vector<TrackRow> trackRows(const RowSource& rows) {
-    const int dateColumn = requiredColumn(rows, "Date");
-    const int netProfitColumn = requiredColumn(rows, "NetProfit");
-    const int signColumn = requiredColumn(rows, "Sign");
-    std::vector<TrackRow> result;
-    const int count = rows.rowCount();
-    result.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        const Value date = rows.value(row, dateColumn);
-        if (date.isNull())
-            continue;
-        TrackRow track;
-        track.date = dateOf(date, row);
-        const Value netProfit = rows.value(row, netProfitColumn);
-        if (!netProfit.isNull())
-            track.netProfit = netProfitOf(netProfit, row, track.date);
-        const Value sign = rows.value(row, signColumn);
-        track.direction = signalDirection(sign.isNull() ? QString() : sign.toText());
-        result.push_back(track);
-    }
-    return result;
+    const NetProfitDrawdowns drawdowns = netProfitDrawdowns(rows);
+    track.maxDrawdown = drawdowns.deepest ? drawdowns.deepest->depth : 0;
+    track.currentDrawdown = drawdowns.current;
+    return track;
 }
 
 } // namespace qrx

@@ -63,10 +63,11 @@ QString figureText(const RecordFigures& figures, const char* key) {
     return QStringLiteral("(no figure %1)").arg(QLatin1String(key));
 }
 
-std::vector<RecordRow> rowsOf(const std::vector<double>& netProfit, const std::string& signs) {
-    std::vector<RecordRow> rows;
+std::vector<StatisticsRow> rowsOf(const std::vector<std::optional<double>>& netProfit,
+                                  const std::string& signs) {
+    std::vector<StatisticsRow> rows;
     for (std::size_t i = 0; i < netProfit.size(); ++i)
-        rows.push_back({QDate(2001, 3, 1).addDays(qint64(i)), netProfit[i], 10.0, 0.1,
+        rows.push_back({QDate(2001, 3, 1).addDays(qint64(i)), 10.0, 0.1, netProfit[i],
                         signs[i] == 'B' ? SignalDirection::Buy : SignalDirection::Sell});
     return rows;
 }
@@ -197,26 +198,29 @@ TEST_F(RecordFileTest, AViewReadsItsOwnRowsRatherThanWaitForFiguresUnderWay) {
 TEST(InstrumentRecord, MissingRowsAreSaidInWords) {
     struct Case {
         const char* what;
-        std::vector<RecordRow> rows;
-        RecordGaps gaps;
+        std::vector<StatisticsRow> rows;
+        StatisticsGaps gaps;
         QStringList notes;
     };
-    std::vector<RecordRow> withoutClose = rowsOf({0.1, 0.2}, "BB");
+    std::vector<StatisticsRow> withoutClose = rowsOf({0.1, 0.2}, "BB");
     withoutClose[1].close.reset();
     const std::vector<Case> cases = {
         {"no rows", {}, {}, {"The file holds no statistics rows for this instrument."}},
-        {"rows without NetProfit",
-         {},
-         {3, 0, 3, 0, 0},
-         {"None of its 3 rows has a Date and a NetProfit."}},
+        {"rows without a Date", {}, {3, 3, 0, 0, 0}, {"None of its 3 rows has a Date."}},
         {"one row",
          rowsOf({0.5}, "B"),
          {1, 0, 0, 0, 0},
          {"One period only, still open: no period has closed yet."}},
-        {"a Null NetProfit and Sign",
-         rowsOf({0.5, 0.4, 0.6}, "BSB"),
-         {4, 0, 1, 1, 0},
-         {"1 row without a NetProfit left out.", "1 row without a Sign counted as SELL."}},
+        {"a Null Date, NetProfit and Sign",
+         rowsOf({0.5, std::nullopt, 0.4, 0.6}, "BSSB"),
+         {5, 1, 1, 1, 0},
+         {"1 row without a Date left out.",
+          "1 row without a NetProfit: no change counted on that day.",
+          "1 row without a Sign counted as SELL."}},
+        {"only Null NetProfits",
+         rowsOf({std::nullopt, std::nullopt}, "BS"),
+         {2, 0, 2, 0, 0},
+         {"2 rows without a NetProfit: no change counted on those days."}},
         {"a Null Close",
          withoutClose,
          {2, 0, 0, 0, 1},
@@ -228,7 +232,7 @@ TEST(InstrumentRecord, MissingRowsAreSaidInWords) {
          {"The deepest drawdown has not recovered."}},
     };
     for (const Case& c : cases) {
-        const InstrumentRecord r = instrumentRecord(c.rows, c.gaps);
+        const InstrumentRecord r = instrumentRecord({c.rows, c.gaps});
         EXPECT_EQ(recordNotes(r), c.notes) << c.what;
         // Whatever is missing, every text is there to show.
         RecordPeriodsModel periods;
@@ -237,10 +241,10 @@ TEST(InstrumentRecord, MissingRowsAreSaidInWords) {
         months.setRecord(r, kBritish);
         EXPECT_EQ(periods.rowCount(), int(r.periods.size())) << c.what;
     }
-    const InstrumentRecord unrecovered = instrumentRecord(rowsOf({1.0, 0.2, 0.5}, "BSS"));
+    const InstrumentRecord unrecovered = instrumentRecord({rowsOf({1.0, 0.2, 0.5}, "BSS")});
     EXPECT_EQ(figureText(unrecovered.figures, "recovery_days"), "not recovered");
     EXPECT_EQ(figureText(unrecovered.figures, "profit_factor"), "no losing period");
-    const InstrumentRecord rising = instrumentRecord(rowsOf({0.1, 0.2}, "BS"));
+    const InstrumentRecord rising = instrumentRecord({rowsOf({0.1, 0.2}, "BS")});
     EXPECT_EQ(figureText(rising.figures, "deepest_drawdown"), "the net profit never fell");
-    EXPECT_TRUE(std::isnan(instrumentRecord(withoutClose).holding[1]));
+    EXPECT_TRUE(std::isnan(instrumentRecord({withoutClose}).holding[1]));
 }

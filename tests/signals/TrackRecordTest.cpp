@@ -4,13 +4,14 @@
 #include "signals/TrackRecord.h"
 #include "core/DbError.h"
 #include "forecast/Database.h"
+#include "signals/StatisticsRows.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
 using qrx::SignalDirection;
-using qrx::TrackRow;
+using qrx::StatisticsRow;
 
 namespace {
 
@@ -18,11 +19,11 @@ const QDate kFirst(1997, 7, 1);
 
 /// Rows on consecutive days from kFirst: "B" or "S" per character of `signs`, with the
 /// NetProfit given for each (nothing: a Null NetProfit).
-std::vector<TrackRow> rowsOf(const std::string& signs,
-                             const std::vector<std::optional<double>>& netProfit) {
-    std::vector<TrackRow> rows;
+std::vector<StatisticsRow> rowsOf(const std::string& signs,
+                                  const std::vector<std::optional<double>>& netProfit) {
+    std::vector<StatisticsRow> rows;
     for (std::size_t i = 0; i < signs.size(); ++i)
-        rows.push_back({kFirst.addDays(qint64(i)), netProfit[i],
+        rows.push_back({kFirst.addDays(qint64(i)), 1.0, 0.1, netProfit[i],
                         signs[i] == 'B' ? SignalDirection::Buy : SignalDirection::Sell});
     return rows;
 }
@@ -173,12 +174,13 @@ TEST(TrackRecord, NoRowsGiveNoFigures) {
     EXPECT_FALSE(qrx::trackRecord({}));
 }
 
-// A statistics result as the window's query gives it: Date, Sign, NetProfit among others.
+// A statistics result as the window's query gives it: Date, Close, Sign, DailyProfit and
+// NetProfit among others.
 qrx::ResultData statistics(const std::vector<std::vector<qrx::Value>>& rows) {
     qrx::ResultData data;
-    data.columnNames = {"Date", "Close", "Sign", "NetProfit"};
+    data.columnNames = {"Date", "Close", "Sign", "DailyProfit", "NetProfit"};
     data.columnKinds = {qrx::Value::Kind::DateTime, qrx::Value::Kind::Double,
-                        qrx::Value::Kind::Text, qrx::Value::Kind::Double};
+                        qrx::Value::Kind::Text, qrx::Value::Kind::Double, qrx::Value::Kind::Double};
     data.rows = rows;
     return data;
 }
@@ -187,58 +189,72 @@ qrx::Value day(int offset) {
     return qrx::Value::dateTime(qrx::JetDateTime::fromDate(kFirst.addDays(offset)));
 }
 
-TEST(TrackRows, NullDateLeftOutNullNetProfitKeptAndSignJudgedAsThePanelDoes) {
+TEST(StatisticsRows, NullDateLeftOutTheOtherGapsKeptAndCountedSignJudgedAsThePanelDoes) {
     using qrx::Value;
-    const auto data = statistics({
-        {Value(), Value::real(1), Value::text("B"), Value::real(9)}, // no date
-        {day(0), Value::real(1), Value::text("Buy"), Value::real(1)},
-        {day(1), Value::real(1), Value::text("b"), Value::real(0.5)}, // lower case: SELL
-        {day(2), Value::real(1), Value::text("B"), Value()},          // no NetProfit
-        {day(3), Value::real(1), Value(), Value::real(0.8)},          // no Sign: SELL
-        {day(4), Value::real(1), Value::text("B"), Value::real(2)},
-    });
-    const auto rows = qrx::trackRows(data);
+    const Value one = Value::real(1);
+    const auto read = qrx::readStatisticsRows(statistics({
+        {Value(), one, Value::text("B"), one, Value::real(9)}, // no date
+        {day(0), one, Value::text("Buy"), one, Value::real(1)},
+        {day(1), Value(), Value::text("b"), Value(), Value::real(0.5)}, // lower case: SELL
+        {day(2), Value::text("1.5"), Value::text("B"), one, Value()},   // no NetProfit
+        {day(3), one, Value(), one, Value::text("0.8")},                // no Sign: SELL
+        {day(4), Value::real(std::nan("")), Value::text(""), one, Value::real(2)},
+    }));
+    const auto& rows = read.rows;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].date, kFirst);
     EXPECT_EQ(rows[0].direction, SignalDirection::Buy);
     EXPECT_EQ(rows[1].direction, SignalDirection::Sell);
+    EXPECT_EQ(rows[1].close, std::nullopt);
+    EXPECT_EQ(rows[1].dailyProfit, std::nullopt);
     EXPECT_EQ(rows[2].date, kFirst.addDays(2));
     EXPECT_EQ(rows[2].netProfit, std::nullopt);
     EXPECT_EQ(rows[2].direction, SignalDirection::Buy);
+    EXPECT_EQ(rows[2].close, std::nullopt); // a Close must be a number
     EXPECT_EQ(rows[3].direction, SignalDirection::Sell);
+    EXPECT_EQ(rows[3].netProfit, 0.8); // a NetProfit may be a text that reads as one
+    EXPECT_EQ(rows[4].close, std::nullopt);
     EXPECT_EQ(rows[4].netProfit, 2);
+    const qrx::StatisticsGaps& gaps = read.gaps;
+    EXPECT_EQ(gaps.rowsRead, 6);
+    EXPECT_EQ(gaps.withoutDate, 1);
+    EXPECT_EQ(gaps.withoutNetProfit, 1);
+    EXPECT_EQ(gaps.withoutSign, 2);
+    EXPECT_EQ(gaps.withoutClose, 3);
 
     // The newest row's signal stands without a NetProfit too, and its period begins there,
     // as the board shows it beside that signal.
-    const auto newest = qrx::trackRecord(qrx::trackRows(statistics({
-        {day(0), Value::real(1), Value::text("S"), Value::real(1)},
-        {day(1), Value::real(1), Value::text("B"), Value()},
-    })));
+    const auto newest = qrx::trackRecord(
+        qrx::readStatisticsRows(statistics({
+                                    {day(0), one, Value::text("S"), one, Value::real(1)},
+                                    {day(1), one, Value::text("B"), one, Value()},
+                                }))
+            .rows);
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->direction, SignalDirection::Buy);
     EXPECT_EQ(newest->since, kFirst.addDays(1));
     EXPECT_EQ(newest->ageRows, 1);
 }
 
-TEST(TrackRows, UnreadableRowsNameColumnAndRow) {
+TEST(StatisticsRows, UnreadableRowsNameColumnAndRow) {
     using qrx::Value;
+    const Value one = Value::real(1);
+    const Value buy = Value::text("B");
     struct Case {
         std::vector<Value> row;
         const char* message;
     };
     const Case cases[] = {
-        {{Value::text("1997-07-01"), Value::real(1), Value::text("B"), Value::real(1)},
-         "Date of statistics row 1 is not a date"},
-        {{Value::dateTime({1e12}), Value::real(1), Value::text("B"), Value::real(1)},
-         "Date of statistics row 1 is out of range"},
-        {{day(0), Value::real(1), Value::text("B"), Value::real(std::nan(""))},
+        {{Value::text("1997-07-01"), one, buy, one, one}, "Date of statistics row 1 is not a date"},
+        {{Value::dateTime({1e12}), one, buy, one, one}, "Date of statistics row 1 is out of range"},
+        {{day(0), one, buy, one, Value::real(std::nan(""))},
          "NetProfit of statistics row 1 (1997-07-01) is not a finite number"},
-        {{day(0), Value::real(1), Value::text("B"), Value::text("n/a")},
+        {{day(0), one, buy, one, Value::text("n/a")},
          "NetProfit of statistics row 1 (1997-07-01) is not a number"},
     };
     for (const Case& c : cases) {
         try {
-            qrx::trackRows(statistics({c.row}));
+            qrx::readStatisticsRows(statistics({c.row}));
             ADD_FAILURE() << "no error for " << c.message;
         } catch (const qrx::DbError& error) {
             EXPECT_TRUE(error.message().contains(QLatin1String(c.message)))
@@ -246,9 +262,18 @@ TEST(TrackRows, UnreadableRowsNameColumnAndRow) {
         }
     }
 
-    qrx::ResultData noNetProfit = statistics({});
-    noNetProfit.columnNames[3] = "Profit";
-    EXPECT_THROW(qrx::trackRows(noNetProfit), qrx::DbError);
+    for (int column = 0; column < 5; ++column) {
+        qrx::ResultData missing = statistics({});
+        const std::string name = missing.columnNames[column].toStdString();
+        missing.columnNames[column] = "Other";
+        try {
+            qrx::readStatisticsRows(missing);
+            ADD_FAILURE() << "no error without " << name;
+        } catch (const qrx::DbError& error) {
+            EXPECT_EQ(error.message().toStdString(),
+                      "The statistics rows have no column " + name + ".");
+        }
+    }
 }
 
 } // namespace

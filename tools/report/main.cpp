@@ -8,6 +8,8 @@
 #include "JsonReport.h"
 #include "RecordReport.h"
 #include "SignalReport.h"
+#include "marketsession/InstrumentFigures.h"
+#include "marketsession/InstrumentRecord.h"
 #include "marketsession/SignalBoardModel.h"
 
 #include <QCommandLineParser>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -88,9 +91,9 @@ const char* const kDescription =
     "Numbers are JSON numbers (close as stored; the drawdowns and mean_result to twelve\n"
     "significant digits); a missing value is null. Rows without a Date are left out of\n"
     "since, age_rows, the drawdowns and record; an instrument without such rows has null\n"
-    "there. A row without a NetProfit keeps its place in its period, is passed over by\n"
-    "the drawdowns and counts as no change in a result. Dates in texts follow the\n"
-    "regional settings.\n"
+    "there. A row without a NetProfit keeps its place in its period, in record and\n"
+    "track_record alike, is passed over by the drawdowns and counts as no change in a\n"
+    "result. Dates in texts follow the regional settings.\n"
     "\n"
     "With --record ID: the track record of one instrument as its window copies it: a title\n"
     "line, notes on rows missing, then Periods, Months and years and Figures, each a\n"
@@ -312,10 +315,17 @@ int main(int argc, char* argv[]) {
     bool unread = false;
     for (qint16 id : *ids) {
         try {
-            auto report = qrxreport::reportInstrument(session, path, id, locale);
-            if (parser.isSet(jsonOption))
-                records.push_back(qrxreport::recordJson(qrx::instrumentRecord(session, path, id)));
-            reports.push_back(std::move(report));
+            if (parser.isSet(jsonOption)) {
+                // The record of the rows the figures were summed from, not read again.
+                qrx::InstrumentReading reading = qrx::readInstrument(session, path, id, locale);
+                if (reading.figuresFailure)
+                    std::rethrow_exception(reading.figuresFailure);
+                records.push_back(qrxreport::recordJson(
+                    qrx::instrumentRecord(std::move(reading.rows), id, reading.figures.name)));
+                reports.push_back(std::move(reading.figures));
+            } else {
+                reports.push_back(qrxreport::reportInstrument(session, path, id, locale));
+            }
         } catch (const std::exception& error) {
             printError(path + QStringLiteral(": ") + instrumentLabel(id) + QStringLiteral(": ") +
                        QString::fromUtf8(error.what()));
