@@ -39,9 +39,10 @@ ForecastUpdates::ForecastUpdates(Navigator& navigator, std::function<void(const 
     connect(&m_retry, &QTimer::timeout, this, &ForecastUpdates::takeWhenIdle);
     connect(&m_watcher, &ForecastWatcher::forecastRead, this, &ForecastUpdates::take);
     // The board's and the track records' figures are ready before the switch.
-    m_watcher.setPreparation([](const ForecastReading& reading) {
+    // Given up between instruments when the program quits or a newer file supersedes it.
+    m_watcher.setPreparation([](const ForecastReading& reading, std::stop_token stop) {
         try {
-            computeFiguresNow(reading.session, reading.path, QLocale());
+            computeFiguresNow(reading.session, reading.path, QLocale(), std::move(stop));
         } catch (const std::exception& error) {
             qWarning("figures of %s: %s", qPrintable(reading.path), error.what());
         }
