@@ -6,11 +6,9 @@
 #include "market/SignalBoardWindow.h"
 #include "marketsession/ForecastAgeText.h"
 #include "marketsession/ForecastFigures.h"
-#include "marketsession/RefreshCycle.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -117,9 +115,9 @@ void ForecastNews::notify() const {
 }
 
 void ForecastNews::showBoardChosen() {
-    // A command or notice under way finishes first.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        refreshCycleRunning()) {
+    // From outside the program: held, never dropped, until a command, notice or menu under
+    // way has finished.
+    if (!m_navigator.mayRunRequestNow()) {
         m_boardRetry.start();
         return;
     }

@@ -5,17 +5,13 @@
 #include "forecast/ForecastSession.h"
 #include "forecast/ForecastVerdict.h"
 #include "marketsession/ForecastFigures.h"
-#include "marketsession/RefreshCycle.h"
 #include "marketsession/ViewQueries.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
-#include "widgets/PendingEvents.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QWidget>
 #include <cstdio>
 
 namespace qrx {
@@ -75,12 +71,9 @@ void ForecastUpdates::take(const ForecastReading& reading) {
 }
 
 bool ForecastUpdates::idle() const {
-    // A pass through events nested in a command or a closing window's handling, a drag
-    // (its own loop, or a pan or a column moved with a button held): each reads what is
-    // on show now.
-    return !refreshCycleRunning() && !nestedEventPassRunning() &&
-           QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
-           !QApplication::activePopupWidget();
+    // As for any request from outside a command, and beside that no drag (its own loop, or
+    // a pan or a column moved with a button held): each reads what is on show now.
+    return m_navigator.mayRunRequestNow() && QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 void ForecastUpdates::takeWhenIdle() {
