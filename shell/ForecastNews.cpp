@@ -63,7 +63,12 @@ void ForecastNews::followSwitch(const QString& file, const QDate& newestDate) {
                      : boardFigures(m_startUpSession, m_startUpFile, QLocale());
     m_startUpSession.reset(); // its figures are all that is needed of it
     m_boardInUse = boardFigures(appState().session, file, QLocale());
-    m_changes = compareBoards(before, *m_boardInUse);
+    tellChanges(compareBoards(before, *m_boardInUse), file, newestDate);
+}
+
+void ForecastNews::tellChanges(std::vector<SignalChange> changes, const QString& file,
+                               const QDate& newestDate) {
+    m_changes = std::move(changes);
     m_file = file;
     m_newestDate = newestDate;
     m_day = today();
