@@ -157,7 +157,7 @@ std::unique_ptr<std::uint64_t[]> newBlock(std::size_t cells) {
 } // namespace
 
 void ColumnStoreBuilder::beginTable(const JetSnapshot::Table& header) {
-    auto table = std::make_unique<StoredTable>();
+    auto table = std::make_shared<StoredTable>();
     table->header.name = header.name;
     table->header.columns = header.columns;
     table->header.indexes = header.indexes;

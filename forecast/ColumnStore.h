@@ -101,11 +101,12 @@ struct StoredTable {
 };
 
 /// The decoded content of a Jet file, each value held once in a compact typed form.
-/// Read-only once built.
+/// Read-only once built, so that a table may be shared by stores that threads of their own
+/// read at the same time (Database::runOnCopy).
 struct ColumnStore {
     QString path;
     int jetVersion = 3;
-    std::vector<std::unique_ptr<StoredTable>> tables; ///< user tables in catalog order
+    std::vector<std::shared_ptr<const StoredTable>> tables; ///< user tables in catalog order
 
     const StoredTable* find(const QString& name) const;
 };

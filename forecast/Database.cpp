@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace qrx {
@@ -61,16 +64,71 @@ struct Database::Impl {
     std::unique_ptr<SqliteStore> sql; ///< reads the store in place; made for the first query
     std::vector<std::pair<const StoredTable*, std::shared_ptr<const TableRows>>> tableRows;
 
-    /// What the reading of the rest gives: its tables, or what it met.
+    /// What the reading of the rest gives: its tables, or what it met, and the tasks to run
+    /// on a copy once it has ended (runOnCopy). The reading's thread fills it; the
+    /// database's own thread takes it.
     struct ReadRest {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false; ///< `tables` or `failure` is set
         std::unique_ptr<ColumnStore> tables;
         std::exception_ptr failure;
+        std::vector<Database::CopyTask> tasks; ///< taken by the reading's thread when done
     };
     ReadRest restRead;
+    bool restPending = false; ///< a reading of the rest was started and not yet taken in
+    /// Tasks on a copy started once every table was read (runOnCopy).
+    std::vector<std::jthread> copyTasks;
     /// The tables not read yet, being read into restRead in a thread of its own
-    /// (startReadingRest). Last, so that it ends first: a database dropped while it reads
-    /// asks it to stop, which ends its reading process within a few milliseconds, and joins.
+    /// (startReadingRest), which then runs the tasks given meanwhile. Last, so that it ends
+    /// first: a database dropped while it reads asks it to stop, which ends its reading
+    /// process within a few milliseconds, and joins.
     std::jthread rest;
+
+    /// What a copy of the database takes from it besides its tables, taken on the
+    /// database's own thread.
+    struct CopyBasis {
+        QString path;
+        int jetVersion = 3;
+        QStringList tableOrder;
+        FileVersion version;
+        std::optional<std::size_t> contentHash;
+        std::vector<std::pair<ColumnName, Value>> greatest;
+
+        std::shared_ptr<Database>
+        databaseOver(std::vector<std::shared_ptr<const StoredTable>> tables) const {
+            auto impl = std::make_unique<Impl>();
+            impl->path = path;
+            impl->store = std::make_unique<ColumnStore>();
+            impl->store->path = path;
+            impl->store->jetVersion = jetVersion;
+            impl->store->tables = std::move(tables);
+            impl->tableOrder = tableOrder;
+            impl->version = version;
+            impl->contentHash = contentHash;
+            impl->greatest = greatest;
+            return std::shared_ptr<Database>(new Database(std::move(impl)));
+        }
+    };
+
+    CopyBasis copyBasis() const {
+        return CopyBasis{path, store->jetVersion, tableOrder, version, contentHash, greatest};
+    }
+
+    /// Runs each task on a copy of its own; what a task meets is its own to tell.
+    static void runCopyTasks(std::vector<Database::CopyTask> tasks, const CopyBasis& basis,
+                             const std::vector<std::shared_ptr<const StoredTable>>& tables,
+                             std::stop_token stop) {
+        for (Database::CopyTask& task : tasks) {
+            if (stop.stop_requested())
+                return;
+            try {
+                task(basis.databaseOver(tables), stop);
+            } catch (...) {
+                // Nothing of this database depends on it; the task reports its own failures.
+            }
+        }
+    }
 
     /// Reads the tables named from the held bytes into a store of their own. Touches
     /// nothing of the database, so that it may run in any thread.
@@ -92,26 +150,78 @@ struct Database::Impl {
         return request;
     }
 
-    void startReadingRest() {
-        if (unread.empty() || !image || rest.joinable())
+    void startReadingRest(std::vector<Database::CopyTask> tasks = {}) {
+        if (unread.empty() || !image || restPending)
             return;
+        restPending = true;
         // The copy goes with the reading, so that it is freed as soon as that ends.
-        rest = std::jthread([this, path = path, image = std::move(image),
-                             request = unreadRequest()](std::stop_token stop) mutable {
+        rest = std::jthread([this, path = path, image = std::move(image), request = unreadRequest(),
+                             basis = copyBasis(), tables = store->tables,
+                             tasks = std::move(tasks)](std::stop_token stop) mutable {
+            std::unique_ptr<ColumnStore> read;
+            std::exception_ptr failure;
             try {
-                restRead.tables = readTables(path, std::move(image), request, std::move(stop));
+                read = readTables(path, std::move(image), request, stop);
+                for (const auto& table : read->tables)
+                    tables.push_back(table);
             } catch (...) {
-                restRead.failure = std::current_exception();
+                failure = std::current_exception();
             }
+            {
+                const std::lock_guard lock(restRead.mutex);
+                restRead.tables = std::move(read);
+                restRead.failure = failure;
+                restRead.done = true;
+                std::move(restRead.tasks.begin(), restRead.tasks.end(), std::back_inserter(tasks));
+                restRead.tasks.clear();
+            }
+            restRead.ended.notify_all();
+            if (!failure)
+                runCopyTasks(std::move(tasks), basis, tables, stop);
         });
     }
 
-    /// What the reading started ahead gave, once it has ended.
+    /// What the reading started ahead gave, once it has ended (its thread may still run
+    /// tasks on a copy).
     std::unique_ptr<ColumnStore> takeRest() {
-        rest.join();
+        std::unique_lock lock(restRead.mutex);
+        restRead.ended.wait(lock, [this] { return restRead.done; });
+        restPending = false;
         if (restRead.failure)
             std::rethrow_exception(std::exchange(restRead.failure, nullptr));
         return std::move(restRead.tables);
+    }
+
+    void runOnCopy(Database::CopyTask task) {
+        try {
+            if (!unread.empty()) {
+                if (!restPending) {
+                    // Started here with the task, unless nothing is left to read it from.
+                    std::vector<Database::CopyTask> tasks;
+                    tasks.push_back(std::move(task));
+                    startReadingRest(std::move(tasks));
+                    return;
+                }
+                {
+                    const std::lock_guard lock(restRead.mutex);
+                    if (!restRead.done) {
+                        restRead.tasks.push_back(std::move(task));
+                        return;
+                    }
+                    if (restRead.failure)
+                        return; // kept for the first use here to throw
+                }
+                readUnread(); // ended already: taken in without a wait
+            }
+            copyTasks.emplace_back([basis = copyBasis(), tables = store->tables,
+                                    task = std::move(task)](std::stop_token stop) mutable {
+                std::vector<Database::CopyTask> tasks;
+                tasks.push_back(std::move(task));
+                runCopyTasks(std::move(tasks), basis, tables, stop);
+            });
+        } catch (...) {
+            // The task is dropped; the failure is met again by the first use here.
+        }
     }
 
     /// Reads every table not read yet, from the bytes held since the opening; waits for
@@ -119,12 +229,12 @@ struct Database::Impl {
     void readUnread() {
         if (unread.empty())
             return;
-        if (!image && !rest.joinable())
+        if (!image && !restPending)
             throw DbError(QStringLiteral("The database file %1 is damaged: table %2 was "
                                          "described but never read.")
                               .arg(quoted(path), quoted(unread.front().name)));
         std::unique_ptr<ColumnStore> more =
-            rest.joinable() ? takeRest() : readTables(path, image, unreadRequest());
+            restPending ? takeRest() : readTables(path, image, unreadRequest());
         QSet<QString> read;
         for (const auto& table : more->tables)
             read.insert(table->header.name.toCaseFolded());
@@ -423,6 +533,10 @@ void Database::readAllTables() const {
 
 void Database::startReadingRest() const {
     m_impl->startReadingRest();
+}
+
+void Database::runOnCopy(CopyTask task) const {
+    m_impl->runOnCopy(std::move(task));
 }
 
 Value Database::greatestValue(const QString& table, const QString& column) const {

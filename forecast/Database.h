@@ -88,6 +88,19 @@ public:
     /// rest and the partial read before it take what they build from one budget for the
     /// file (StreamBudget.h). A database dropped during that reading ends it at once.
     void startReadingRest() const;
+    /// Work for a thread of its own on a copy of a database (runOnCopy).
+    using CopyTask =
+        std::function<void(const std::shared_ptr<Database>& copy, std::stop_token stop)>;
+    /// Runs `task` in a thread of its own on a copy of this database once every table is
+    /// read: a database of its own over the same tables (shared, not copied: they are
+    /// read-only once read), which that thread uses while this one is used by its own. While
+    /// the rest is being read, or is still to be read, the task runs in the thread that reads
+    /// it, after the tables are handed over, so that whatever waits for the rest never waits
+    /// for the task; where every table is read, in a thread started now. Not run when the
+    /// rest can't be read (the first call that needs it here throws what it met). The stop
+    /// asks the task to give up; it is requested when this database is dropped, which then
+    /// waits for the task to end. Never throws, and never waits for a reading.
+    void runOnCopy(CopyTask task) const;
     /// The greatest value of a column in index order (compareKeys), Null when no row holds
     /// one; found without reading the table when the opening found it. Throws DbError when
     /// there is no such table or column.
@@ -105,6 +118,7 @@ public:
 
 private:
     friend class DatabaseOpening;
+    friend struct Impl; // makes the copies runOnCopy hands to its tasks
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

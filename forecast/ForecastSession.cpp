@@ -81,6 +81,13 @@ void ForecastSession::startReadingRest() const {
     m_database->startReadingRest();
 }
 
+void ForecastSession::runOnCopy(CopyTask task) const {
+    m_database->runOnCopy(
+        [task = std::move(task)](const std::shared_ptr<Database>& copy, std::stop_token stop) {
+            task(open(copy), std::move(stop)); // set up as this one was, on the copy's thread
+        });
+}
+
 Recordset& ForecastSession::statistics() const {
     if (!m_statistics)
         m_statistics = m_database->openTable(kStatistics, Recordset::Kind::Dynaset);

@@ -3,6 +3,7 @@
 #include "forecast/Database.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -70,6 +71,15 @@ public:
     /// Starts reading the statistics and advice in the background (Database::
     /// startReadingRest); readAll and anything that uses them then wait for that reading.
     void startReadingRest() const;
+    /// Work for a thread of its own on a session of its own (runOnCopy).
+    using CopyTask = std::function<void(const std::shared_ptr<const ForecastSession>& copy,
+                                        std::stop_token stop)>;
+    /// Runs `task` in a thread of its own on a session of its own over this file's tables,
+    /// once the statistics and advice are read, without reading the file again and without
+    /// making anything here wait for the task (Database::runOnCopy: in the thread that reads
+    /// the rest, after handing it over). A session that can't be set up on the copy runs no
+    /// task. The stop is requested when this session's database is dropped.
+    void runOnCopy(CopyTask task) const;
     Recordset& statistics() const;
     Recordset& advice() const;
     /// Table `IDname`; its current row is the one the last seek found.

@@ -155,7 +155,7 @@ void ForecastWatcher::startReading(const QString& path, const FileVersion& versi
         ForecastReading reading = readWhole(path, stop);
         // A reading already superseded is thrown away: its figures would be too.
         if (reading.session && m_prepare && !stop.stop_requested())
-            m_prepare(reading);
+            m_prepare(reading, stop);
         QMetaObject::invokeMethod(
             this,
             [this, reading = std::move(reading), version] { finishReading(reading, version); },

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
 
     explicit ForecastWatcher(QObject* parent = nullptr);
     /// Asks a reading under way to stop and waits for it to end, which its copy and its
-    /// reading process do at once (FileImage::hold, IsolatedReader.h); the checks of a file
-    /// already read (its version, its newest date, the preparation) run to their end.
+    /// reading process do at once (FileImage::hold, IsolatedReader.h), and its preparation
+    /// soon after (it is given the stop); the checks of a file already read (its version,
+    /// its newest date) run to their end.
     ~ForecastWatcher() override;
 
     /// Watches `path`, whose bytes in use are those of `inUse` (with their content hash,
@@ -77,10 +79,10 @@ public:
     void lookAgain();
     /// Work on a file read whole, run in the reading's thread before forecastRead is
     /// emitted, while no other thread can use its session (the figures worked out once
-    /// per file).
-    void setPreparation(std::function<void(const ForecastReading& reading)> prepare) {
-        m_prepare = std::move(prepare);
-    }
+    /// per file). It is given the reading's stop, requested when the reading is superseded
+    /// or this watcher goes, and is to give up soon after.
+    using Preparation = std::function<void(const ForecastReading& reading, std::stop_token stop)>;
+    void setPreparation(Preparation prepare) { m_prepare = std::move(prepare); }
 
 signals:
     void forecastRead(const qrx::ForecastReading& reading);
@@ -103,7 +105,7 @@ private:
     QTimer m_settle;
     QTimer m_look;
     bool m_noticeWhileReading = false;
-    std::function<void(const ForecastReading&)> m_prepare;
+    Preparation m_prepare;
     std::jthread m_reading; ///< last: ends before anything it reports to
 };
 

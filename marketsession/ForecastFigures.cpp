@@ -18,11 +18,69 @@ namespace {
 
 using FiguresFuture = std::shared_future<std::shared_ptr<const ForecastFigures>>;
 
+// The figures promised by a computation in another thread, which alone holds this: those
+// computed, or none once it has gone without them (given up, failed, or never run, as when
+// the reading of the rest fails and its task is dropped).
+class PromisedFigures {
+public:
+    PromisedFigures() = default;
+    ~PromisedFigures() {
+        if (!m_given)
+            m_promise.set_value(nullptr);
+    }
+    PromisedFigures(const PromisedFigures&) = delete;
+    PromisedFigures& operator=(const PromisedFigures&) = delete;
+
+    FiguresFuture figures() { return m_promise.get_future().share(); }
+    void give(std::shared_ptr<const ForecastFigures> figures) {
+        m_promise.set_value(std::move(figures));
+        m_given = true;
+    }
+
+private:
+    std::promise<std::shared_ptr<const ForecastFigures>> m_promise;
+    bool m_given = false;
+};
+
+// A computation in another thread as the program's end sees it: asked to give up, and
+// waited for only once it has begun.
+class FiguresComputation {
+public:
+    explicit FiguresComputation(FiguresFuture figures) : m_figures(std::move(figures)) {}
+
+    std::stop_token stopToken() const { return m_stop.get_token(); }
+    /// Called as the computation begins: false when it has been asked to stop already.
+    bool begin() {
+        const std::lock_guard lock(m_mutex);
+        if (m_stop.stop_requested())
+            return false;
+        m_begun = true;
+        return true;
+    }
+    /// Asks the computation to give up and waits for it to end, if it has begun: one not
+    /// begun sees the stop as it begins and computes nothing.
+    void stopAndWait() {
+        m_stop.request_stop();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_begun)
+                return;
+        }
+        m_figures.wait();
+    }
+
+private:
+    FiguresFuture m_figures;
+    std::stop_source m_stop;
+    std::mutex m_mutex;
+    bool m_begun = false;
+};
+
 struct KeptFigures {
     std::weak_ptr<const ForecastSession> session;
     QString localeName;
     FiguresFuture figures;
-    std::stop_source stop; ///< asks a computation under way to give up
+    std::shared_ptr<FiguresComputation> computation; ///< while one may be under way
 };
 
 std::mutex& keptMutex() {
@@ -36,9 +94,8 @@ std::map<const ForecastSession*, KeptFigures>& kept() {
     return figures;
 }
 
-// A computation still under way when the application ends is asked to give up (its
-// reading process is ended, SnapshotStream.h) and waited for while Qt is still there, and
-// what was kept goes with it.
+// A computation still under way when the application ends is asked to give up and waited
+// for while Qt is still there, and what was kept goes with it.
 void forgetKeptFigures() {
     std::map<const ForecastSession*, KeptFigures> figures;
     {
@@ -46,13 +103,12 @@ void forgetKeptFigures() {
         figures.swap(kept());
     }
     for (auto& [session, entry] : figures)
-        entry.stop.request_stop();
-    for (auto& [session, entry] : figures)
-        entry.figures.wait();
+        if (entry.computation)
+            entry.computation->stopAndWait();
 }
 
 void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& locale,
-          FiguresFuture figures, std::stop_source stop = std::stop_source(std::nostopstate)) {
+          FiguresFuture figures, std::shared_ptr<FiguresComputation> computation = nullptr) {
     static const bool forgotten = [] {
         if (QCoreApplication::instance())
             qAddPostRoutine(forgetKeptFigures);
@@ -63,7 +119,7 @@ void keep(const std::shared_ptr<const ForecastSession>& session, const QLocale& 
     for (auto it = kept().begin(); it != kept().end();)
         it = it->second.session.expired() ? kept().erase(it) : std::next(it);
     kept()[session.get()] =
-        KeptFigures{session, locale.name(), std::move(figures), std::move(stop)};
+        KeptFigures{session, locale.name(), std::move(figures), std::move(computation)};
 }
 
 std::optional<FiguresFuture> keptFuture(const std::shared_ptr<const ForecastSession>& session,
@@ -147,8 +203,12 @@ figuresOf(const std::shared_ptr<const ForecastSession>& session, const QString& 
 
 std::shared_ptr<const ForecastFigures>
 computeFiguresNow(const std::shared_ptr<const ForecastSession>& session, const QString& path,
-                  const QLocale& locale) {
-    auto figures = figuresOf(session, path, locale);
+                  const QLocale& locale, std::stop_token stop) {
+    if (stop.stop_requested())
+        return nullptr;
+    auto figures = figuresOf(session, path, locale, stop);
+    if (!figures)
+        return nullptr; // given up: nothing is kept, and a view reads its own rows
     std::promise<std::shared_ptr<const ForecastFigures>> done;
     done.set_value(figures);
     keep(session, locale, done.get_future().share());
@@ -159,27 +219,28 @@ void computeFiguresAheadOf(const std::shared_ptr<const ForecastSession>& session
                            const QString& path, const QLocale& locale) {
     if (!session)
         return;
-    const FileVersion inUse = session->database()->fileVersion();
-    std::stop_source stop;
-    FiguresFuture figures =
-        std::async(
-            std::launch::async,
-            [path, locale, inUse,
-             stop = stop.get_token()]() -> std::shared_ptr<const ForecastFigures> {
-                try {
-                    const std::shared_ptr<const ForecastSession> own =
-                        ForecastSession::openWhole(path, stop);
-                    if (!(own->database()->fileVersion() == inUse))
-                        return nullptr; // another file by now: its own reading brings its figures
-                    return figuresOf(own, path, locale, stop);
-                } catch (const std::exception& error) {
-                    if (!stop.stop_requested()) // given up as the program ends: nothing to say
-                        qWarning("figures of %s: %s", qPrintable(path), error.what());
-                    return nullptr;
-                }
-            })
-            .share();
-    keep(session, locale, std::move(figures), std::move(stop));
+    auto promised = std::make_shared<PromisedFigures>();
+    const FiguresFuture figures = promised->figures();
+    auto computation = std::make_shared<FiguresComputation>(figures);
+    keep(session, locale, figures, computation);
+    // The task holds no part of `session`: the session's database waits for the task when
+    // it goes, so the task must never be the one to drop it.
+    session->runOnCopy([promised, computation, path,
+                        locale](const std::shared_ptr<const ForecastSession>& copy,
+                                std::stop_token dropped) {
+        // Either stop gives up: the program's end, or the session's database dropped.
+        std::stop_source giveUp;
+        const std::stop_callback onEnd(computation->stopToken(), [&] { giveUp.request_stop(); });
+        const std::stop_callback onDrop(dropped, [&] { giveUp.request_stop(); });
+        if (!computation->begin())
+            return;
+        try {
+            promised->give(figuresOf(copy, path, locale, giveUp.get_token()));
+        } catch (const std::exception& error) {
+            if (!giveUp.stop_requested()) // given up: nothing to say
+                qWarning("figures of %s: %s", qPrintable(path), error.what());
+        }
+    });
 }
 
 std::shared_ptr<const ForecastFigures>

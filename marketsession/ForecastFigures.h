@@ -2,14 +2,17 @@
 
 // The figures of all 24 instruments of one forecast file, worked out once per file: the
 // signal board's and every instrument's track record with the texts of its tables. Computed
-// ahead, in a thread of its own, as soon as a file is read (the start-up's, and a newer one
-// before the program switches to it), so that neither window computes them while the user
-// waits for it; a window opened before that computation has ended reads its own rows.
+// ahead, off the user-interface thread, as soon as a file is read (the start-up's, and a
+// newer one before the program switches to it), so that neither window computes them while
+// the user waits for it; a window opened before that computation has ended reads its own
+// rows.
 //
 // A session's database may be used by one thread only, so the ahead computation reads a
-// session that no other thread touches: the start-up's file opened once more on its own
-// (computeFiguresAheadOf), or a newer file's session before it is handed over
-// (computeFiguresNow in the thread that read it).
+// session that no other thread touches, without reading the file again: for the start-up's
+// file a copy of its session over the same tables, in the thread that reads the rest of the
+// file once it has handed the rest over (computeFiguresAheadOf, ForecastSession::runOnCopy);
+// for a newer file its own session before it is handed over (computeFiguresNow in the
+// thread that read it).
 
 #include "marketsession/InstrumentRecord.h"
 #include "marketsession/RecordModels.h"
@@ -18,6 +21,7 @@
 #include <QLocale>
 #include <QString>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace qrx {
@@ -38,14 +42,19 @@ struct ForecastFigures {
 };
 
 /// Computes the figures of `session` on the calling thread and keeps them for it. The
-/// session must not be in use by another thread meanwhile.
+/// session must not be in use by another thread meanwhile. A stop requested through `stop`
+/// (the program ends, the reading is superseded) gives up between instruments: nothing is
+/// kept and null is returned.
 std::shared_ptr<const ForecastFigures>
 computeFiguresNow(const std::shared_ptr<const ForecastSession>& session, const QString& path,
-                  const QLocale& locale);
+                  const QLocale& locale, std::stop_token stop = {});
 
 /// Starts computing the figures of `session` (opened from `path`, in use on the calling
-/// thread) in a thread of its own, from the file opened once more there; they are kept
-/// only when that opening read the same version of the file. Never throws.
+/// thread) off that thread, on a copy of the session over the same tables once the rest of
+/// the file is read (ForecastSession::runOnCopy): nothing here waits for it, and the file
+/// is not read again. It gives up between instruments when the program ends or the
+/// session's database is dropped, and keeps nothing when the rest can't be read. Never
+/// throws.
 void computeFiguresAheadOf(const std::shared_ptr<const ForecastSession>& session,
                            const QString& path, const QLocale& locale);
 

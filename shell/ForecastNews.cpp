@@ -6,11 +6,9 @@
 #include "market/SignalBoardWindow.h"
 #include "marketsession/ForecastAgeText.h"
 #include "marketsession/ForecastFigures.h"
-#include "marketsession/RefreshCycle.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -65,7 +63,12 @@ void ForecastNews::followSwitch(const QString& file, const QDate& newestDate) {
                      : boardFigures(m_startUpSession, m_startUpFile, QLocale());
     m_startUpSession.reset(); // its figures are all that is needed of it
     m_boardInUse = boardFigures(appState().session, file, QLocale());
-    m_changes = compareBoards(before, *m_boardInUse);
+    tellChanges(compareBoards(before, *m_boardInUse), file, newestDate);
+}
+
+void ForecastNews::tellChanges(std::vector<SignalChange> changes, const QString& file,
+                               const QDate& newestDate) {
+    m_changes = std::move(changes);
     m_file = file;
     m_newestDate = newestDate;
     m_day = today();
@@ -117,9 +120,9 @@ void ForecastNews::notify() const {
 }
 
 void ForecastNews::showBoardChosen() {
-    // A command or notice under way finishes first.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-        refreshCycleRunning()) {
+    // From outside the program: held, never dropped, until a command, notice or menu under
+    // way has finished.
+    if (!m_navigator.mayRunRequestNow()) {
         m_boardRetry.start();
         return;
     }

@@ -39,6 +39,11 @@ public:
     /// appState() now holds `file`, newest forecast of `newestDate`, and every view shows
     /// it: the changes from the file before are worked out and told.
     void followSwitch(const QString& file, const QDate& newestDate);
+    /// The changes from the file before to `file` told: on the open board, in the status
+    /// bar (the age, then changesSentence, on as many lines as the bar gives) and in the
+    /// notification (the age after changeLines, every change on a line of its own).
+    void tellChanges(std::vector<SignalChange> changes, const QString& file,
+                     const QDate& newestDate);
     /// The date may have changed (a timer looks at least once an hour and just after
     /// midnight): on a new day the age is counted again and said again.
     void checkDay();

@@ -5,17 +5,13 @@
 #include "forecast/ForecastSession.h"
 #include "forecast/ForecastVerdict.h"
 #include "marketsession/ForecastFigures.h"
-#include "marketsession/RefreshCycle.h"
 #include "marketsession/ViewQueries.h"
 #include "shell/Clock.h"
 #include "shell/Navigator.h"
 #include "shell/NoticeWindow.h"
-#include "widgets/PendingEvents.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QWidget>
 #include <cstdio>
 
 namespace qrx {
@@ -39,9 +35,10 @@ ForecastUpdates::ForecastUpdates(Navigator& navigator, std::function<void(const 
     connect(&m_retry, &QTimer::timeout, this, &ForecastUpdates::takeWhenIdle);
     connect(&m_watcher, &ForecastWatcher::forecastRead, this, &ForecastUpdates::take);
     // The board's and the track records' figures are ready before the switch.
-    m_watcher.setPreparation([](const ForecastReading& reading) {
+    // Given up between instruments when the program quits or a newer file supersedes it.
+    m_watcher.setPreparation([](const ForecastReading& reading, std::stop_token stop) {
         try {
-            computeFiguresNow(reading.session, reading.path, QLocale());
+            computeFiguresNow(reading.session, reading.path, QLocale(), std::move(stop));
         } catch (const std::exception& error) {
             qWarning("figures of %s: %s", qPrintable(reading.path), error.what());
         }
@@ -74,12 +71,9 @@ void ForecastUpdates::take(const ForecastReading& reading) {
 }
 
 bool ForecastUpdates::idle() const {
-    // A pass through events nested in a command or a closing window's handling, a drag
-    // (its own loop, or a pan or a column moved with a button held): each reads what is
-    // on show now.
-    return !refreshCycleRunning() && !nestedEventPassRunning() &&
-           QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
-           !QApplication::activePopupWidget();
+    // As for any request from outside a command, and beside that no drag (its own loop, or
+    // a pan or a column moved with a button held): each reads what is on show now.
+    return m_navigator.mayRunRequestNow() && QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 void ForecastUpdates::takeWhenIdle() {

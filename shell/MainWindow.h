@@ -43,7 +43,8 @@ public:
     /// Brings the window forward, out of the taskbar if it was minimised.
     void bringForward();
 
-    /// A message on the forecast file in the status bar, which shows from the first one on.
+    /// A message on the forecast file in the status bar, which shows from the first one on:
+    /// wrapped onto at most four lines, the whole message its tooltip and accessible name.
     void showForecastMessage(const QString& message);
     /// The status bar's message, empty before the first.
     QString forecastMessage() const;

@@ -5,6 +5,7 @@
 #include "market/SignalBoardWindow.h"
 #include "market/TrackRecordRequest.h"
 #include "market/TrackRecordWindow.h"
+#include "marketsession/RefreshCycle.h"
 #include "shell/Attempt.h"
 #include "shell/CommonDialog.h"
 #include "shell/DownLoadWindow.h"
@@ -15,6 +16,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
@@ -155,10 +157,14 @@ void Navigator::openDownloadFromMenu() {
     attemptStep([] { setMousePointer(Pointer::Default); });
 }
 
+bool Navigator::mayRunRequestNow() const {
+    return m_commandsRunning == 0 && !refreshCycleRunning() && !nestedEventPassRunning() &&
+           !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
 void Navigator::chooseOnBoard(const QPointer<QWidget>& board, qint16 instrumentId) {
-    // Run nested in a command's pending events, it would open a second window beside the
-    // command's; and a command that ran first closed the board, the choice with it.
-    if (m_commandsRunning > 0 || !board || activeChild() != board)
+    // A command that ran first closed the board, the choice with it.
+    if (!mayRunRequestNow() || !board || activeChild() != board)
         return;
     if (const auto instrument = instrumentById(instrumentId))
         openInstrumentWindow(instrument->window,
@@ -170,7 +176,7 @@ void Navigator::openSignalBoard() {
 }
 
 void Navigator::openTrackRecordOf(qint16 id) {
-    if (!instrumentById(id))
+    if (!instrumentById(id) || !mayRunRequestNow())
         return;
     m_recordInstrument = id;
     toolbarClicked(MainToolbar::kTrackRecordButton);

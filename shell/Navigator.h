@@ -29,9 +29,13 @@ class StartUpWindow;
 /// track record's button (18) is disabled until an instrument has been chosen and while
 /// the track record is the view just opened.
 ///
-/// An instrument chosen on the board opens only outside any other command and while its
-/// board is still open: a command lets pending events run, and the choice arrives as such
-/// an event, so two Enters typed ahead open one window.
+/// A request that arrives from outside any command (an instrument chosen on the board, a
+/// track record asked for by a view, the desktop notification's "show") runs only when
+/// mayRunRequestNow says so: a command lets pending events run, and such a request arrives
+/// as one of them, so run then it would open a second window beside the command's, or
+/// change what a notice or menu on show is about. A request from a view is dropped then
+/// (Enters typed ahead open one window; an instrument chosen on a board that has closed goes
+/// with it); the notification's is held until it may run (ForecastNews).
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -55,8 +59,14 @@ public:
     /// The track record's button and Ctrl+T: closes the active child and shows the track
     /// record of the instrument chosen last.
     void openTrackRecord() { openTrackRecordOf(appState().currentInstrumentId); }
-    /// The same for an instrument (the signal board's row, a grid's menu).
+    /// The same for an instrument (the signal board's row, a grid's menu): a request,
+    /// dropped unless mayRunRequestNow.
     void openTrackRecordOf(qint16 id);
+    /// Whether a request from outside any command may run now: no command of the
+    /// navigator is under way, no refresh cycle runs, no pass through events is nested in
+    /// a command or in a closing window's handling (NestedEventPass), and no modal window
+    /// or popup menu is open.
+    bool mayRunRequestNow() const;
     /// The open signal board, or nullptr.
     SignalBoardWindow* signalBoard() const;
 
@@ -90,8 +100,8 @@ private:
     void enableViewButtonsBut(int opened);
     /// The steps of a toolbar click after the first two.
     void runToolbarView(int index);
-    /// An instrument chosen on a board: its menu command, unless a command is under way or
-    /// the board has closed.
+    /// An instrument chosen on a board: its menu command, unless the request may not run
+    /// now or the board is no longer the active child.
     void chooseOnBoard(const QPointer<QWidget>& board, qint16 instrumentId);
     /// Shows a new track record window of an instrument; throws when it can't.
     void showTrackRecord(qint16 id);

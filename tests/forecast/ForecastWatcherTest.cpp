@@ -15,11 +15,15 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -216,6 +220,39 @@ private slots:
         // Far below the wait it would otherwise finish, however loaded the machine.
         QVERIFY2(std::chrono::milliseconds(endedMs) < qrx::FileImage::kLongestWait / 3,
                  qPrintable(QString::number(endedMs)));
+    }
+
+    // The work on a file read whole (the figures worked out for it) is given the reading's
+    // stop: a newer file that supersedes it, or the watcher's end as the program quits,
+    // stops it. The preparation here waits for nothing but that stop, within a bound that
+    // keeps a fault from hanging the test.
+    void aPreparationUnderWayIsStoppedBySupersedingOrQuitting() {
+        WatchedFolder w;
+        auto watcher = std::make_unique<ForecastWatcher>();
+        const auto inUse = qrx::FileImage::hold(w.path);
+        QVERIFY(watcher->watch(w.path, inUse->version(), inUse->contentHash()));
+        std::atomic<int> begun = 0;
+        std::atomic<int> stopped = 0;
+        watcher->setPreparation([&](const ForecastReading&, std::stop_token stop) {
+            ++begun;
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, stop, std::chrono::seconds(30), [] { return false; });
+            if (stop.stop_requested())
+                ++stopped;
+        });
+        QSignalSpy read(watcher.get(), &ForecastWatcher::forecastRead);
+
+        run(QStringLiteral("cp %1 %2").arg(quoted(w.older(1)), quoted(w.path)));
+        QTRY_COMPARE_WITH_TIMEOUT(begun.load(), 1, 15000);
+        run(QStringLiteral("cp %1 %2").arg(quoted(w.older(2)), quoted(w.path)));
+        QTRY_COMPARE_WITH_TIMEOUT(begun.load(), 2, 15000); // the newer file's
+        QCOMPARE(stopped.load(), 1);
+        QCOMPARE(read.count(), 0); // the superseded reading is not told of
+
+        watcher.reset(); // as the program quits
+        QCOMPARE(stopped.load(), 2);
     }
 
     // A copy that arrives while a reading runs brings one more reading after it, unless

@@ -4,7 +4,6 @@
 #include "marketsession/InstrumentRecord.h"
 #include "forecast/ForecastSession.h"
 #include "forecast/IsolatedReader.h"
-#include "forecast/ReadingPlace.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
 #include "support/RecordFixture.h"
@@ -13,7 +12,9 @@
 #include <QLocale>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
+#include <stop_token>
 
 using namespace qrx;
 
@@ -170,29 +171,52 @@ TEST_F(RecordFileTest, FiguresKeptForASessionAreTheOnesComputed) {
 }
 
 // Figures still being worked out are not waited for: a view opened meanwhile reads its own
-// rows. The computation's reading process here never answers, so its reading lasts the
-// whole waiting limit.
+// rows. The computation runs after the rest of the file is read, in that reading's thread,
+// behind work on a copy of the session that is held here until the views have read.
 TEST_F(RecordFileTest, AViewReadsItsOwnRowsRatherThanWaitForFiguresUnderWay) {
     const auto session = ForecastSession::open(s_path); // one with no figures kept
-    session->readAll();
-    constexpr auto kReadingLimit = std::chrono::milliseconds(8000);
-    setReadTimeLimitMs(int(kReadingLimit.count()));
-    setReaderExecutable(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("hang")});
+    std::promise<void> release;
+    std::promise<bool> letGo;
+    session->runOnCopy([held = release.get_future().share(),
+                        &letGo](const std::shared_ptr<const ForecastSession>&, std::stop_token) {
+        letGo.set_value(held.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    });
     computeFiguresAheadOf(session, s_path, kBritish);
 
-    const auto began = std::chrono::steady_clock::now();
     const std::vector<BoardInstrument> board = boardFigures(session, s_path, kBritish);
     const RecordEntry entry = recordWithTexts(session, s_path, recordfixture::kId, kBritish);
-    const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_LT(took, kReadingLimit / 2);
+    release.set_value();
+    EXPECT_TRUE(letGo.get_future().get()) << "a view waited for the figures under way";
     ASSERT_EQ(board.size(), 24u);
     EXPECT_TRUE(board[std::size_t(recordfixture::kId - 1)].failure.isEmpty());
     EXPECT_EQ(entry.record->periods.size(), 4u);
 
-    // The computation fails by its limit and keeps nothing.
+    // Then they are kept.
+    const auto kept = keptFigures(session, kBritish);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->records[std::size_t(recordfixture::kId - 1)].record->periods.size(), 4u);
+}
+
+// A computation asked to stop before it ends keeps nothing, and a view reads its own rows.
+TEST_F(RecordFileTest, FiguresGivenUpKeepNothing) {
+    const auto session = ForecastSession::openWhole(s_path);
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_EQ(computeFiguresNow(session, s_path, kBritish, quit.get_token()), nullptr);
+    EXPECT_EQ(keptFigures(session, kBritish), nullptr);
+    EXPECT_EQ(recordWithTexts(session, s_path, recordfixture::kId, kBritish).record->periods.size(),
+              4u);
+}
+
+// The rest of the file can't be read: no figures are kept, and whoever waits for them is
+// answered.
+TEST_F(RecordFileTest, NoFiguresAreKeptWhenTheRestCantBeRead) {
+    const auto session = ForecastSession::open(s_path);
+    setReaderExecutable(QStringLiteral(QRX_FAULTY_READER), {QStringLiteral("error")});
+    computeFiguresAheadOf(session, s_path, kBritish);
     EXPECT_EQ(keptFigures(session, kBritish), nullptr);
     setReaderExecutable(QString());
-    setReadTimeLimitMs(0);
+    EXPECT_THROW(session->readAll(), DbError) << "the failure is left for the session's own use";
 }
 
 TEST(InstrumentRecord, MissingRowsAreSaidInWords) {

@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "market/SignalBoardWindow.h"
 #include "marketsession/SignalBoardModel.h"
+#include "marketsession/SignalChanges.h"
 #include "shell/DesktopNotifier.h"
 #include "shell/ForecastNews.h"
 #include "shell/ForecastUpdates.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMdiArea>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -199,6 +202,55 @@ private slots:
                  QStringLiteral("BUY → SELL"));
         QVERIFY(model.changedAt(model.rowOfInstrument(13)));
         QVERIFY(!model.changedAt(model.rowOfInstrument(1)));
+    }
+
+    // More changes than the bar has room for (48, twice each instrument's, more than any
+    // two files give): the status bar takes at most four lines, its tooltip and accessible
+    // name hold the whole sentence, and the notification names every change on a line.
+    void aLongListOfChangesTakesFourLinesOfTheBarAndAllOfTheNotification() {
+        StandIn service;
+        QVERIFY(service.start(m_bus.address, false));
+        Program program(m_bus.address);
+        QVERIFY(program.started);
+        QVERIFY(QTest::qWaitForWindowExposed(program.window.get()));
+        std::vector<qrx::SignalChange> changes;
+        for (int round = 0; round < 2; ++round)
+            for (qint16 id = 1; id <= 24; ++id)
+                changes.push_back({id, qrx::SignalDirection::Buy, qrx::SignalDirection::Sell, true,
+                                   qrx::StopReached::None});
+        // A message of one line first: the bar then grows by three lines at most.
+        program.window->showForecastMessage(QStringLiteral("one line"));
+        QTest::qWait(100);
+        const int areaHeight = program.window->childArea()->height();
+
+        // Told of the start-up's file, a day old.
+        const QDate newest = kToday.addDays(-1);
+        program.window->forecastNews().tellChanges(changes, program.path, newest);
+        const QString age =
+            QStringLiteral("Forecast file \"%1\" of %2, 1 day old.")
+                .arg(program.path, QLocale().toString(newest, QLocale::ShortFormat));
+        const QString sentence = age + u' ' + qrx::changesSentence(changes);
+        QCOMPARE(program.window->forecastMessage(), sentence);
+        auto* bar = program.window->findChild<QLabel*>(QStringLiteral("ForecastMessage"));
+        QVERIFY(bar);
+        QTest::qWait(100); // the bar's layout settles over more than one pass
+        const int lines = bar->fontMetrics().lineSpacing();
+        QVERIFY2(bar->heightForWidth(bar->width()) > 4 * lines, "the sentence fits in 4 lines");
+        QVERIFY2(bar->height() <= 4 * lines + 2 * bar->margin(),
+                 qPrintable(QString::number(bar->height())));
+        QVERIFY(program.window->childArea()->height() >= areaHeight - 3 * lines);
+        QCOMPARE(bar->toolTip(), sentence);
+        QCOMPARE(bar->accessibleName(), sentence);
+
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls().size(), 1, 10000);
+        const QStringList call = service.calls().at(0);
+        QCOMPARE(call.value(2), QStringLiteral("QUORAX: 48 signals changed"));
+        // Every change, then the age; escaped, as the service takes markup.
+        QStringList body = qrx::changeLines(changes) << age;
+        for (QString& line : body)
+            line = line.toHtmlEscaped();
+        QCOMPARE(body.size(), 49);
+        QCOMPARE(call.value(3), body.join(QStringLiteral("\\n")));
     }
 
     // Without a bus, or without a service on it, nothing is shown and nothing waits: the

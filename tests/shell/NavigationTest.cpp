@@ -8,9 +8,12 @@
 #include "core/InstrumentCatalogue.h"
 #include "market/MarketView.h"
 #include "market/SignalBoardWindow.h"
+#include "market/TrackRecordRequest.h"
 #include "shell/AboutBox.h"
 #include "shell/CommonDialog.h"
+#include "shell/DesktopNotifier.h"
 #include "shell/DownLoadWindow.h"
+#include "shell/ForecastNews.h"
 #include "shell/HelpViewer.h"
 #include "shell/MainToolbar.h"
 #include "shell/MainWindow.h"
@@ -22,6 +25,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -390,6 +394,73 @@ private slots:
         QCOMPARE(disabledViewButtons(*m_window), disabled);
         QVERIFY(m_window->toolbar()->isButtonEnabled(qrx::MainToolbar::kSignalBoardButton));
         QCOMPARE(qrx::appState().currentInstrumentId, qint16(chosen));
+    }
+
+    // A request from outside any command that arrives while one runs, or while a modal
+    // window is open: a choice on the board and a track record asked for are dropped, the
+    // notification's "show" is held until it may run; none opens a second window or
+    // replaces the window under the notice.
+    void requestsDuringACommandAreDroppedOrHeld_data() {
+        QTest::addColumn<QString>("request"); // board choice, track record, notification
+        QTest::addColumn<QString>("during");  // command (a menu item), modal (a dialog)
+        QTest::addColumn<QString>("shownFirst");
+        QTest::addColumn<QString>("shownAfter");
+        for (const char* request : {"board choice", "track record"}) {
+            QTest::addRow("%s in a command", request) << request << "command"
+                                                      << "SignalBoard"
+                                                      << "Nyse1";
+            QTest::addRow("%s in a modal window", request) << request << "modal"
+                                                           << "SignalBoard"
+                                                           << "SignalBoard";
+        }
+        QTest::newRow("notification in a command") << "notification"
+                                                   << "command"
+                                                   << "Main1"
+                                                   << "SignalBoard";
+        QTest::newRow("notification in a modal window") << "notification"
+                                                        << "modal"
+                                                        << "Nyse1"
+                                                        << "SignalBoard";
+    }
+
+    void requestsDuringACommandAreDroppedOrHeld() {
+        QFETCH(QString, request);
+        QFETCH(QString, during);
+        QFETCH(QString, shownFirst);
+        QFETCH(QString, shownAfter);
+        qrx::Navigator& navigator = m_window->navigator();
+        m_window->forecastNews().setNotifier(std::make_unique<qrx::DesktopNotifier>(QString()));
+        if (shownFirst == QLatin1String("SignalBoard"))
+            navigator.openSignalBoard();
+        else if (shownFirst == QLatin1String("Nyse1"))
+            menuItem(*m_window, "mnuKO")->trigger();
+        QCOMPARE(activeChildName(*m_window), shownFirst);
+
+        // Posted now, so that it arrives within the command's or the dialog's own pass
+        // through events.
+        if (request == QLatin1String("board choice")) {
+            emit navigator.signalBoard()->instrumentChosen(12);
+        } else if (request == QLatin1String("track record")) {
+            qrx::requestTrackRecord(12);
+        } else {
+            qrx::DesktopNotifier* notifier = &m_window->forecastNews().notifier();
+            QMetaObject::invokeMethod(
+                notifier, [notifier] { emit notifier->defaultActionInvoked(); },
+                Qt::QueuedConnection);
+        }
+        if (during == QLatin1String("command")) {
+            menuItem(*m_window, "mnuKO")->trigger();
+        } else {
+            QDialog notice(m_window.get());
+            QMetaObject::invokeMethod(&notice, &QDialog::accept, Qt::QueuedConnection);
+            notice.exec();
+        }
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
+
+        QTest::qWait(150); // a request held looks again every 50 ms
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(activeChildName(*m_window), shownAfter);
+        QCOMPARE(m_window->childArea()->subWindowList().size(), 1);
     }
 
     void helpItemLeavesChildAndButtonsAlone() {
