@@ -37,6 +37,10 @@ KeyRange pannedBy(KeyRange shown, double points, KeyRange whole) {
     return keptWithin({shown.lower + points, shown.upper + points}, whole);
 }
 
+int labelsThatFit(int length, int labelLength, int most) {
+    return std::clamp(length / std::max(labelLength, 1), 1, std::max(most, 1));
+}
+
 int labelStepFor(KeyRange shown, KeyRange whole, int wholeStep) {
     if (whole.span() <= 0)
         return std::max(wholeStep, 1);

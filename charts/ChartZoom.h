@@ -35,6 +35,10 @@ KeyRange zoomedAbout(KeyRange shown, double centre, double factor, KeyRange whol
 /// end of the history the view stops there, still as wide.
 KeyRange pannedBy(KeyRange shown, double points, KeyRange whole);
 
+/// How many labels fit along `length` pixels when each takes `labelLength` with its gap:
+/// at least 1, at most `most`.
+int labelsThatFit(int length, int labelLength, int most);
+
 /// The step between labelled points that shows about as many labels in `shown` as the
 /// whole history shows with `wholeStep`: at least 1.
 int labelStepFor(KeyRange shown, KeyRange whole, int wholeStep);

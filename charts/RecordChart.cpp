@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -18,8 +19,10 @@ namespace qrx {
 
 namespace {
 
-// About this many dates stand along the axis, whatever the part on show.
+// At most this many dates stand along the axis, whatever the part on show, and fewer where
+// the chart is too narrow for them; at most this many values up the side.
 constexpr int kRecordLabels = 8;
+constexpr int kRecordValueLabels = 5;
 // Both charts leave this much room left of their axes, so that their dates line up.
 constexpr int kRecordLeftMargin = 80;
 constexpr double kRecordSparsePenWidth = 1.5;
@@ -149,7 +152,7 @@ void RecordChart::draw(const QString& title, std::vector<QDate> dates,
         data->set(points, true);
         graph->setData(data);
     }
-    legend->setVisible(!curves.empty());
+    fitLegend();
     showWholeHistory();
 }
 
@@ -170,13 +173,34 @@ void RecordChart::showKeys(KeyRange keys) {
         emit shownKeysChanged(shown);
 }
 
+int RecordChart::plotWidth() const {
+    // The axis rect's own size is known only after a layout, which comes after this.
+    return width() - kRecordLeftMargin - QFontMetrics(xAxis->tickLabelFont()).averageCharWidth();
+}
+
+int RecordChart::plotHeight() const {
+    // Less the title's line and the date labels' line, each with its padding.
+    return height() - 2 * QFontMetrics(m_title->font()).height() -
+           2 * QFontMetrics(xAxis->tickLabelFont()).height();
+}
+
 void RecordChart::labelDates(KeyRange keys) {
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     const int first = std::max(1, int(std::ceil(keys.lower)));
     const int last = std::min(pointCount(), int(std::floor(keys.upper)));
-    const int step = std::max(1, (last - first + 1) / kRecordLabels);
+    const auto stepFor = [&](int labels) { return std::max(1, (last - first + labels) / labels); };
+    const auto label = [&](int point) {
+        return shortDateText(m_dates[std::size_t(point - 1)], m_locale);
+    };
+    // As many as fit, judged by the widest of those the most labels would show.
+    const QFontMetrics metrics(xAxis->tickLabelFont());
+    int widest = 0;
+    for (int point = first; point <= last; point += stepFor(kRecordLabels))
+        widest = std::max(widest, metrics.horizontalAdvance(label(point)));
+    const int step =
+        stepFor(labelsThatFit(plotWidth(), widest + 2 * metrics.averageCharWidth(), kRecordLabels));
     for (int point = first; point <= last; point += step)
-        ticker->addTick(point, shortDateText(m_dates[std::size_t(point - 1)], m_locale));
+        ticker->addTick(point, label(point));
     xAxis->setTicker(ticker);
 }
 
@@ -197,6 +221,21 @@ void RecordChart::fitValues(KeyRange keys) {
         values = QCPRange(-1, 1);
     const double span = std::max(values.size(), 1e-9);
     yAxis->setRange(values.lower - span * 0.05, values.upper + span * 0.05);
+    fitValueLabels();
+}
+
+void RecordChart::fitLegend() {
+    // A legend taller than half the plot would hide the curves it names; the title names
+    // them too.
+    legend->setVisible(graphCount() > 0 &&
+                       2 * legend->minimumOuterSizeHint().height() <= plotHeight());
+}
+
+void RecordChart::fitValueLabels() {
+    // The ticker rounds to steps of 1, 2, 2.5 or 5, which can give half as many labels
+    // again as asked for: each is given two lines.
+    const int line = QFontMetrics(yAxis->tickLabelFont()).height();
+    yAxis->ticker()->setTickCount(labelsThatFit(plotHeight(), 2 * line, kRecordValueLabels));
 }
 
 void RecordChart::zoomAbout(double key, double factor) {
@@ -227,6 +266,11 @@ void RecordChart::replotWhenPainted() {
 
 void RecordChart::resizeEvent(QResizeEvent*) {
     setViewport(rect());
+    if (!m_dates.empty()) {
+        labelDates(shownKeys());
+        fitValueLabels();
+    }
+    fitLegend();
     replotWhenPainted();
 }
 

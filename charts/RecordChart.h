@@ -73,7 +73,15 @@ protected:
 
 private:
     void fitValues(KeyRange keys);
+    /// As many date labels as fit across the plot, none overlapping.
     void labelDates(KeyRange keys);
+    /// As many value labels as fit up the plot.
+    void fitValueLabels();
+    /// The legend, where the plot has room for it.
+    void fitLegend();
+    /// The plot's room across and up, before its layout has placed it.
+    int plotWidth() const;
+    int plotHeight() const;
     /// The layers are drawn again at the next paint.
     void replotWhenPainted();
     /// The curves' pens, as wide as the points on show allow.

@@ -184,6 +184,11 @@ TEST(ChartZoom, ZoomsAboutAPointPansAndStaysWithinTheHistory) {
     EXPECT_EQ(labelStepFor(whole, whole, 7), 7);
     EXPECT_EQ(labelStepFor(zoomed, whole, 7), 4); // 7 × 50 / 100 = 3.5
     EXPECT_EQ(labelStepFor({1, 3}, whole, 7), 1);
+    // As many labels as the room takes, never none and never more than asked for.
+    EXPECT_EQ(labelsThatFit(1000, 100, 8), 8);
+    EXPECT_EQ(labelsThatFit(350, 100, 8), 3);
+    EXPECT_EQ(labelsThatFit(50, 100, 8), 1);
+    EXPECT_EQ(labelsThatFit(-20, 0, 8), 1);
 }
 
 // A part of the history is named by its dates and found again in another history of the

@@ -93,6 +93,8 @@ private slots:
     void zoomKeysAsAKeyboardSendsThem();
     void recordChartAnswersTheSameKeys_data() { zoomKeysAsAKeyboardSendsThem_data(); }
     void recordChartAnswersTheSameKeys();
+    void recordChartLabelsNeverOverlap_data();
+    void recordChartLabelsNeverOverlap();
 };
 
 void GraphTest::blankUntilDrawnAndBlankAgainOnDrawModeOne() {
@@ -401,6 +403,55 @@ void GraphTest::recordChartAnswersTheSameKeys() {
                {{QStringLiteral("X"), std::vector<double>(values.begin(), values.end()), Qt::blue}},
                {}, QLocale::c());
     checkKeyMovesView(chart, chart);
+}
+
+void GraphTest::recordChartLabelsNeverOverlap_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dateLabels");
+    QTest::addColumn<bool>("legend");
+    QTest::newRow("wide: every label") << QSize(1000, 400) << 8 << true;
+    QTest::newRow("narrow and low, as at twice the scale") << QSize(330, 100) << 0 << false;
+}
+
+// However small the chart, its labels stand apart: the dates across, the values up; a
+// legend that would cover most of the plot is left out.
+void GraphTest::recordChartLabelsNeverOverlap() {
+    QFETCH(QSize, size);
+    QFETCH(int, dateLabels);
+    QFETCH(bool, legend);
+    RecordChart chart;
+    chart.resize(size);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    std::vector<double> values;
+    std::vector<QDate> dates;
+    for (int i = 0; i < 2600; ++i) {
+        values.push_back(std::sin(i / 40.0) * 60 - i / 50.0);
+        dates.push_back(QDate(2017, 1, 2).addDays(i));
+    }
+    chart.draw(QStringLiteral("X"), dates, {{QStringLiteral("X"), values, Qt::blue}}, {},
+               QLocale(QLocale::English, QLocale::UnitedKingdom));
+    chart.replot();
+
+    const QFontMetrics metrics(chart.xAxis->tickLabelFont());
+    const QVector<double> ticks = chart.xAxis->tickVector();
+    const QVector<QString> labels = chart.xAxis->tickVectorLabels();
+    QVERIFY(ticks.size() >= 2);
+    if (dateLabels > 0)
+        QCOMPARE(int(ticks.size()), dateLabels);
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double apart =
+            chart.xAxis->coordToPixel(ticks[i]) - chart.xAxis->coordToPixel(ticks[i - 1]);
+        const double needed =
+            (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+        QVERIFY2(apart > needed, qPrintable(labels[i - 1] + u' ' + labels[i]));
+    }
+    QCOMPARE(chart.legend->visible(), legend);
+    const QVector<double> steps = chart.yAxis->tickVector();
+    QVERIFY(!steps.isEmpty());
+    for (int i = 1; i < steps.size(); ++i)
+        QVERIFY(chart.yAxis->coordToPixel(steps[i - 1]) - chart.yAxis->coordToPixel(steps[i]) >
+                QFontMetrics(chart.yAxis->tickLabelFont()).height());
 }
 
 QTEST_MAIN(GraphTest)
