@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -136,14 +137,18 @@ private:
 class StopWake {
 public:
     explicit StopWake(std::stop_token stop)
-        : m_stop(stop), m_fd(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC) : -1),
-          m_callback(std::move(stop), [fd = m_fd] {
-              if (fd >= 0) {
-                  const std::uint64_t one = 1;
-                  [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
-              }
-          }) {}
+        : m_stop(stop), m_fd(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC) : -1) {
+        m_callback.emplace(std::move(stop), [fd = m_fd] {
+            if (fd >= 0) {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+            }
+        });
+    }
     ~StopWake() {
+        // The callback goes first: its end waits for a stop running it in another thread,
+        // which would otherwise write to a descriptor closed, or by then another file's.
+        m_callback.reset();
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -159,7 +164,7 @@ public:
 private:
     std::stop_token m_stop;
     int m_fd;
-    std::stop_callback<std::function<void()>> m_callback;
+    std::optional<std::stop_callback<std::function<void()>>> m_callback;
 };
 
 /// Appends what the pipe holds, waiting within the time left. False at its end.
