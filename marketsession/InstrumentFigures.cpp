@@ -1,6 +1,5 @@
 #include "marketsession/InstrumentFigures.h"
 
-#include "core/DbError.h"
 #include "core/TextFormats.h"
 #include "forecast/DataSource.h"
 #include "forecast/ForecastSession.h"
@@ -12,7 +11,6 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 
 namespace qrx {
 
@@ -65,23 +63,19 @@ void showPanelAndLevels(MarketSession& market, const ForecastSession& session,
 
 InstrumentReading readInstrument(const std::shared_ptr<const ForecastSession>& session,
                                  const QString& path, qint16 id, const QLocale& locale) {
-    const auto instrument = instrumentById(id);
-    if (!instrument)
-        throw std::invalid_argument("instrument id outside 1 to 24");
-    if (!session)
-        throw DbError(QStringLiteral("No forecast file is open."));
+    const Instrument instrument = instrumentToRead(session, id);
 
     InstrumentReading reading;
     InstrumentFigures& figures = reading.figures;
     figures.id = id;
-    figures.window = instrument->window;
+    figures.window = instrument.window;
     figures.name = instrumentName(*session, id);
 
     MarketSession market(session, path);
     market.bindInstrumentData(id);
     reading.rows = boundStatisticsRows(market);
     try {
-        showPanelAndLevels(market, *session, *instrument, locale, figures);
+        showPanelAndLevels(market, *session, instrument, locale, figures);
         figures.track = trackRecord(reading.rows.rows);
         figures.recentNetProfit = recentNetProfit(reading.rows.rows, kRecentMonths);
     } catch (const std::exception&) {
@@ -89,7 +83,7 @@ InstrumentReading readInstrument(const std::shared_ptr<const ForecastSession>& s
         QString name = std::move(figures.name);
         figures = InstrumentFigures();
         figures.id = id;
-        figures.window = instrument->window;
+        figures.window = instrument.window;
         figures.name = std::move(name);
     }
     market.releaseInstrumentData();

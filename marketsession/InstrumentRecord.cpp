@@ -1,6 +1,5 @@
 #include "marketsession/InstrumentRecord.h"
 
-#include "core/DbError.h"
 #include "core/InstrumentCatalogue.h"
 #include "forecast/ForecastSession.h"
 #include "marketsession/InstrumentRows.h"
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace qrx {
 
@@ -169,10 +167,7 @@ InstrumentRecord instrumentRecord(StatisticsRows rows, qint16 id, QString name) 
 
 InstrumentRecord instrumentRecord(const std::shared_ptr<const ForecastSession>& session,
                                   const QString& path, qint16 id) {
-    if (!instrumentById(id))
-        throw std::invalid_argument("instrument id outside 1 to 24");
-    if (!session)
-        throw DbError(QStringLiteral("No forecast file is open."));
+    instrumentToRead(session, id);
     MarketSession market(session, path);
     market.bindInstrumentData(id);
     StatisticsRows rows = boundStatisticsRows(market);

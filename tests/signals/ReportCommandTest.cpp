@@ -376,3 +376,29 @@ TEST(ReportRecord, PeriodsMonthsAndFiguresWorkedOutByHand) {
     EXPECT_EQ(figures["current_drawdown"].toDouble(), 0.25);
     EXPECT_TRUE(record["notes"].toArray().isEmpty());
 }
+
+// --record's exit status says whether the instrument has a row with a Date: rows without a
+// NetProfit still make periods (and a note), an instrument without rows makes the exit 3.
+TEST(ReportRecord, ExitStatusFollowsTheRowsWithADate) {
+    TempDir dir;
+    const QString path = dir.filePath("QRX.ntw");
+    forecastwriter::ForecastFixture fixture = recordfixture::recordFixture();
+    constexpr int kWithoutNetProfit = 13;
+    fixture.addStat(kWithoutNetProfit, QDate(1997, 2, 4), 40, "B").netProfit.reset();
+    fixture.addStat(kWithoutNetProfit, QDate(1997, 2, 5), 41, "S").netProfit.reset();
+    fixture.write(path);
+
+    const ReportRun withoutNetProfit =
+        runReport({"--record", QString::number(kWithoutNetProfit), path});
+    EXPECT_EQ(withoutNetProfit.exitCode, 0) << withoutNetProfit.err.toStdString();
+    EXPECT_TRUE(withoutNetProfit.out.contains(
+        "\n2 rows without a NetProfit: no change counted on those days.\n"))
+        << withoutNetProfit.out.toStdString();
+    EXPECT_TRUE(withoutNetProfit.out.contains("\nSELL (open)\t2/5/97\t2/5/97\t1\t"));
+
+    const ReportRun withoutRows = runReport({"--record", "1", path});
+    EXPECT_EQ(withoutRows.exitCode, 3) << withoutRows.err.toStdString();
+    EXPECT_TRUE(
+        withoutRows.out.contains("\nThe file holds no statistics rows for this instrument.\n"))
+        << withoutRows.out.toStdString();
+}

@@ -9,10 +9,8 @@ namespace qrxreport {
 
 namespace {
 
-const QString kJsonNull = QStringLiteral("null");
-
 QString directionJson(const std::optional<qrx::SignalDirection>& direction) {
-    return direction ? jsonString(qrx::signalWord(*direction)) : kJsonNull;
+    return direction ? jsonString(qrx::signalWord(*direction)) : jsonNull();
 }
 
 QString stopJson(qrx::StopReached stop) {
@@ -24,11 +22,7 @@ QString stopJson(qrx::StopReached stop) {
     case qrx::StopReached::None:
         break;
     }
-    return kJsonNull;
-}
-
-QString jsonBool(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
+    return jsonNull();
 }
 
 } // namespace
@@ -46,18 +40,15 @@ QString changesText(const std::vector<qrx::SignalChange>& changes) {
 QString changesJson(const std::vector<qrx::SignalChange>& changes) {
     QStringList objects;
     for (const qrx::SignalChange& change : changes)
-        objects << QStringLiteral("{\"id\": %1, \"name\": %2, \"before\": %3, \"after\": %4, "
-                                  "\"flipped\": %5, \"new_period\": %6, \"stop_reached\": %7, "
-                                  "\"text\": %8}")
-                       .arg(change.id)
-                       .arg(jsonString(qrx::changedInstrumentName(change.id)),
-                            directionJson(change.before), directionJson(change.after),
-                            jsonBool(change.flipped()), jsonBool(change.newPeriod),
-                            stopJson(change.stopReached), jsonString(qrx::changeText(change)));
-    if (objects.isEmpty())
-        return QStringLiteral("{\"changes\": []}\n");
-    return QStringLiteral("{\"changes\": [\n") + objects.join(QStringLiteral(",\n")) +
-           QStringLiteral("\n]}\n");
+        objects << jsonObject({{"id", QString::number(change.id)},
+                               {"name", jsonString(qrx::changedInstrumentName(change.id))},
+                               {"before", directionJson(change.before)},
+                               {"after", directionJson(change.after)},
+                               {"flipped", jsonBool(change.flipped())},
+                               {"new_period", jsonBool(change.newPeriod)},
+                               {"stop_reached", stopJson(change.stopReached)},
+                               {"text", jsonString(qrx::changeText(change))}});
+    return jsonLines("changes", objects);
 }
 
 } // namespace qrxreport

@@ -11,15 +11,6 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 
-using Field = std::pair<const char*, QString>;
-
-QString object(const std::vector<Field>& fields) {
-    QStringList members;
-    for (const auto& [key, value] : fields)
-        members << jsonString(QLatin1String(key)) + QStringLiteral(": ") + value;
-    return QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
 QString optionalString(const QString& text) {
     return text.isEmpty() ? kNull : jsonString(text);
 }
@@ -43,31 +34,23 @@ QString fourDecimals(double value) {
     }
 }
 
-// Differences of stored numbers carry binary noise (30.11 - 25.71 is 4.400000000000006);
-// twelve significant digits drop it and keep every digit a net profit is written with.
-QString figure(double value) {
-    if (!std::isfinite(value))
-        return kNull;
-    return QString::number(value == 0 ? 0.0 : value, 'g', 12);
-}
-
 QString levelsObject(const InstrumentReport& report) {
     if (!report.levels)
         return kNull;
     const qrx::StopLevels& levels = *report.levels;
     if (onlyStopProfit(levels))
-        return object({{"stop_profit", fourDecimals(levels.profit.stop)},
-                       {"profit_reentry", kNull},
-                       {"profit_far", kNull},
-                       {"stop_loss", kNull},
-                       {"loss_reentry", kNull},
-                       {"loss_far", kNull}});
-    return object({{"stop_profit", fourDecimals(levels.profit.stop)},
-                   {"profit_reentry", fourDecimals(levels.profit.reentry)},
-                   {"profit_far", fourDecimals(levels.profit.far)},
-                   {"stop_loss", fourDecimals(levels.loss.stop)},
-                   {"loss_reentry", fourDecimals(levels.loss.reentry)},
-                   {"loss_far", fourDecimals(levels.loss.far)}});
+        return jsonObject({{"stop_profit", fourDecimals(levels.profit.stop)},
+                           {"profit_reentry", kNull},
+                           {"profit_far", kNull},
+                           {"stop_loss", kNull},
+                           {"loss_reentry", kNull},
+                           {"loss_far", kNull}});
+    return jsonObject({{"stop_profit", fourDecimals(levels.profit.stop)},
+                       {"profit_reentry", fourDecimals(levels.profit.reentry)},
+                       {"profit_far", fourDecimals(levels.profit.far)},
+                       {"stop_loss", fourDecimals(levels.loss.stop)},
+                       {"loss_reentry", fourDecimals(levels.loss.reentry)},
+                       {"loss_far", fourDecimals(levels.loss.far)}});
 }
 
 QString textsObject(const InstrumentReport& report) {
@@ -77,20 +60,19 @@ QString textsObject(const InstrumentReport& report) {
     QStringList lines;
     for (const QString& line : panel.stopLines)
         lines << jsonString(line);
-    return object(
-        {{"signal", jsonString(panel.signalFrameCaption)},
-         {"next", jsonString(panel.adviceGridCaption)},
-         {"period", jsonString(panel.periodCaption)},
-         {"lines", QLatin1Char('[') + lines.join(QStringLiteral(", ")) + QLatin1Char(']')}});
+    return jsonObject({{"signal", jsonString(panel.signalFrameCaption)},
+                       {"next", jsonString(panel.adviceGridCaption)},
+                       {"period", jsonString(panel.periodCaption)},
+                       {"lines", jsonArray(lines)}});
 }
 
 QString recordObject(const InstrumentReport& report) {
     if (!report.track)
         return kNull;
     const qrx::PeriodRecord& record = report.track->record;
-    return object({{"periods", QString::number(record.periods)},
-                   {"profitable", QString::number(record.profitable)},
-                   {"mean_result", record.meanResult ? figure(*record.meanResult) : kNull}});
+    return jsonObject({{"periods", QString::number(record.periods)},
+                       {"profitable", QString::number(record.profitable)},
+                       {"mean_result", jsonFigure(record.meanResult)}});
 }
 
 QString signalText(const InstrumentReport& report) {
@@ -101,7 +83,7 @@ QString signalText(const InstrumentReport& report) {
 
 QString instrumentObject(const InstrumentReport& report) {
     const auto& track = report.track;
-    return object({
+    return jsonObject({
         {"id", QString::number(report.id)},
         {"name", optionalString(report.name)},
         {"window", jsonString(qrx::marketObjectName(report.window))},
@@ -111,8 +93,8 @@ QString instrumentObject(const InstrumentReport& report) {
         {"close", jsonNumber(report.close)},
         {"levels", levelsObject(report)},
         {"texts", textsObject(report)},
-        {"max_drawdown", track ? figure(track->maxDrawdown) : kNull},
-        {"current_drawdown", track ? figure(track->currentDrawdown) : kNull},
+        {"max_drawdown", track ? jsonFigure(track->maxDrawdown) : kNull},
+        {"current_drawdown", track ? jsonFigure(track->currentDrawdown) : kNull},
         {"record", recordObject(report)},
     });
 }
@@ -154,6 +136,40 @@ QString jsonNumber(std::optional<double> number) {
     return QString::number(*number, 'g', QLocale::FloatingPointShortest);
 }
 
+QString jsonFigure(std::optional<double> figure) {
+    if (!figure || !std::isfinite(*figure))
+        return kNull;
+    return QString::number(*figure == 0 ? 0.0 : *figure, 'g', 12);
+}
+
+QString jsonBool(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString jsonNull() {
+    return QStringLiteral("null");
+}
+
+QString jsonObject(const std::vector<JsonMember>& members) {
+    QStringList texts;
+    for (const auto& [key, value] : members)
+        texts << jsonString(QLatin1String(key)) + QStringLiteral(": ") + value;
+    return QLatin1Char('{') + texts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString jsonArray(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString jsonLines(const char* key, const QStringList& objects) {
+    const QString opening =
+        QLatin1Char('{') + jsonString(QLatin1String(key)) + QStringLiteral(": [");
+    if (objects.isEmpty())
+        return opening + QStringLiteral("]}\n");
+    return opening + QLatin1Char('\n') + objects.join(QStringLiteral(",\n")) +
+           QStringLiteral("\n]}\n");
+}
+
 QString jsonText(const std::vector<InstrumentReport>& reports) {
     return jsonText(reports, {});
 }
@@ -169,10 +185,7 @@ QString jsonText(const std::vector<InstrumentReport>& reports,
         }
         objects << object;
     }
-    if (objects.isEmpty())
-        return QStringLiteral("{\"instruments\": []}\n");
-    return QStringLiteral("{\"instruments\": [\n") + objects.join(QStringLiteral(",\n")) +
-           QStringLiteral("\n]}\n");
+    return jsonLines("instruments", objects);
 }
 
 } // namespace qrxreport

@@ -7,7 +7,9 @@
 #include "SignalReport.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qrxreport {
@@ -25,5 +27,30 @@ QString jsonString(const QString& text);
 /// A number in the shortest form that reads back to the same double, or null when it is
 /// missing or not finite.
 QString jsonNumber(std::optional<double> number);
+
+/// A figure worked out from stored numbers, to twelve significant digits, or null when it
+/// is missing or not finite. Differences of stored numbers carry binary noise (30.11 - 25.71
+/// is 4.400000000000006); twelve digits drop it and keep every digit a net profit is
+/// written with.
+QString jsonFigure(std::optional<double> figure);
+
+/// true or false.
+QString jsonBool(bool value);
+
+/// null.
+QString jsonNull();
+
+/// A key and its value, already JSON text.
+using JsonMember = std::pair<const char*, QString>;
+
+/// {"key": value, ...}, the members in the order given.
+QString jsonObject(const std::vector<JsonMember>& members);
+
+/// [item, ...], the items already JSON text.
+QString jsonArray(const QStringList& items);
+
+/// {"key": [...]} with one of `objects` per line, ending in a line break: a script can read
+/// it whole or line by line.
+QString jsonLines(const char* key, const QStringList& objects);
 
 } // namespace qrxreport

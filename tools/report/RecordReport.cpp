@@ -5,7 +5,6 @@
 #include "marketsession/RecordModels.h"
 
 #include <QStringList>
-#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -23,72 +22,53 @@ QString isoDate(const QDate& date) {
     return jsonString(date.toString(Qt::ISODate));
 }
 
-QString members(const QStringList& fields) {
-    return QLatin1Char('{') + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-QString member(const char* key, const QString& value) {
-    return jsonString(QLatin1String(key)) + QStringLiteral(": ") + value;
-}
-
-// Differences of stored numbers carry binary noise; twelve significant digits drop it, as
-// the report's other figures do.
-QString number(std::optional<double> value) {
-    if (!value || !std::isfinite(*value))
-        return QStringLiteral("null");
-    return QString::number(*value == 0 ? 0.0 : *value, 'g', 12);
-}
-
-QString listJson(const QStringList& items) {
-    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 QString periodJson(const qrx::RecordPeriod& p) {
-    return members({
-        member("direction", jsonString(qrx::signalWord(p.direction))),
-        member("first", isoDate(p.first)),
-        member("last", isoDate(p.last)),
-        member("trading_days", QString::number(p.tradingDays)),
-        member("close_before", number(p.closeBefore)),
-        member("close_at_end", number(p.closeAtEnd)),
-        member("result", number(p.result)),
-        member("result_percent", number(p.resultPercent)),
-        member("best", number(p.best)),
-        member("worst", number(p.worst)),
-        member("running_total", number(p.runningTotal)),
-        member("open", p.open ? QStringLiteral("true") : QStringLiteral("false")),
+    return jsonObject({
+        {"direction", jsonString(qrx::signalWord(p.direction))},
+        {"first", isoDate(p.first)},
+        {"last", isoDate(p.last)},
+        {"trading_days", QString::number(p.tradingDays)},
+        {"close_before", jsonFigure(p.closeBefore)},
+        {"close_at_end", jsonFigure(p.closeAtEnd)},
+        {"result", jsonFigure(p.result)},
+        {"result_percent", jsonFigure(p.resultPercent)},
+        {"best", jsonFigure(p.best)},
+        {"worst", jsonFigure(p.worst)},
+        {"running_total", jsonFigure(p.runningTotal)},
+        {"open", jsonBool(p.open)},
     });
 }
 
 QString yearJson(const qrx::RecordYear& year) {
     QStringList months;
     for (const auto& month : year.months)
-        months << number(month);
-    return members({member("year", QString::number(year.year)), member("months", listJson(months)),
-                    member("total", number(year.total))});
+        months << jsonFigure(month);
+    return jsonObject({{"year", QString::number(year.year)},
+                       {"months", jsonArray(months)},
+                       {"total", jsonFigure(year.total)}});
 }
 
 QString figuresJson(const qrx::RecordFigures& f) {
     const auto& deepest = f.deepestDrawdown;
-    const QString null = QStringLiteral("null");
-    return members({
-        member("net_result", number(f.netResult)),
-        member("holding", number(f.holding)),
-        member("periods", QString::number(f.periods)),
-        member("profitable", QString::number(f.profitable)),
-        member("profitable_share", number(f.profitableShare)),
-        member("profit_factor", number(f.profitFactor)),
-        member("mean_win", number(f.meanWin)),
-        member("mean_loss", number(f.meanLoss)),
-        member("expectancy", number(f.expectancy)),
-        member("longest_winning_streak", QString::number(f.longestWinningStreak)),
-        member("longest_losing_streak", QString::number(f.longestLosingStreak)),
-        member("deepest_drawdown", deepest ? number(deepest->depth) : null),
-        member("deepest_drawdown_peak", deepest ? isoDate(deepest->peak) : null),
-        member("deepest_drawdown_trough", deepest ? isoDate(deepest->trough) : null),
-        member("recovery_days",
-               deepest && deepest->recoveryDays ? QString::number(*deepest->recoveryDays) : null),
-        member("current_drawdown", number(f.currentDrawdown)),
+    const QString null = jsonNull();
+    return jsonObject({
+        {"net_result", jsonFigure(f.netResult)},
+        {"holding", jsonFigure(f.holding)},
+        {"periods", QString::number(f.periods)},
+        {"profitable", QString::number(f.profitable)},
+        {"profitable_share", jsonFigure(f.profitableShare)},
+        {"profit_factor", jsonFigure(f.profitFactor)},
+        {"mean_win", jsonFigure(f.meanWin)},
+        {"mean_loss", jsonFigure(f.meanLoss)},
+        {"expectancy", jsonFigure(f.expectancy)},
+        {"longest_winning_streak", QString::number(f.longestWinningStreak)},
+        {"longest_losing_streak", QString::number(f.longestLosingStreak)},
+        {"deepest_drawdown", deepest ? jsonFigure(deepest->depth) : null},
+        {"deepest_drawdown_peak", deepest ? isoDate(deepest->peak) : null},
+        {"deepest_drawdown_trough", deepest ? isoDate(deepest->trough) : null},
+        {"recovery_days",
+         deepest && deepest->recoveryDays ? QString::number(*deepest->recoveryDays) : null},
+        {"current_drawdown", jsonFigure(f.currentDrawdown)},
     });
 }
 
@@ -123,10 +103,10 @@ QString recordJson(const qrx::InstrumentRecord& record) {
     QStringList notes;
     for (const QString& note : qrx::recordNotes(record))
         notes << jsonString(note);
-    return members({member("periods", listJson(periods)), member("months", listJson(years)),
-                    member("figures", record.rows.empty() ? QStringLiteral("null")
-                                                          : figuresJson(record.figures)),
-                    member("notes", listJson(notes))});
+    return jsonObject({{"periods", jsonArray(periods)},
+                       {"months", jsonArray(years)},
+                       {"figures", record.rows.empty() ? jsonNull() : figuresJson(record.figures)},
+                       {"notes", jsonArray(notes)}});
 }
 
 } // namespace qrxreport
