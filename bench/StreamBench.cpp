@@ -18,6 +18,7 @@
 #include "forecast/Database.h"
 #include "forecast/IsolatedReader.h"
 #include "forecast/SnapshotStream.h"
+#include "forecast/StreamBudget.h"
 #include "tools/demo/DemoForecast.h"
 #include "tools/demo/ForecastWriter.h"
 
@@ -155,27 +156,29 @@ void wideTables(SnapshotStreamWriter& w) {
     }
 }
 
+/// A table of 3,500 rows of 1,024 Double columns: near what one budget allows. False when
+/// the program stopped listening.
+bool nearOneBudget(SnapshotStreamWriter& w, const QString& name) {
+    const std::vector<Value> row(1024, Value::real(1));
+    w.beginTable(table(name, 1024, Kind::Double));
+    for (int r = 0; r < 3500; ++r)
+        if (w.addRow(row), !w.flush())
+            return false;
+    w.endTable();
+    return true;
+}
+
 /// As much as one budget allows in each of the two streams: the start-up's names table
 /// and the rest's statistics, each of wide rows.
 void bigStart(SnapshotStreamWriter& w) {
     soundStart(w);
-    const std::vector<Value> row(1024, Value::real(1));
-    w.beginTable(table(QStringLiteral("extra"), 1024, Kind::Double));
-    for (int r = 0; r < 3500; ++r)
-        if (w.addRow(row), !w.flush())
-            return;
-    w.endTable();
-    newestDate(w);
+    if (nearOneBudget(w, QStringLiteral("extra")))
+        newestDate(w);
 }
 
 void bigRest(SnapshotStreamWriter& w) {
     soundRest(w);
-    const std::vector<Value> row(1024, Value::real(1));
-    w.beginTable(table(QStringLiteral("more"), 1024, Kind::Double));
-    for (int r = 0; r < 3500; ++r)
-        if (w.addRow(row), !w.flush())
-            return;
-    w.endTable();
+    nearOneBudget(w, QStringLiteral("more"));
 }
 
 /// Rows of distinct short texts: the store keeps each with its lists and lookup.
@@ -289,7 +292,7 @@ int measureCase(const Case& c, const QString& folder, const char* self) {
         outcome = QStringLiteral("refused: ") + (why < 0 ? message : message.mid(why + 19));
     }
     const qint64 ms = timer.elapsed();
-    const auto bound = (kStreamMemoryFactor * std::uint64_t(size) + kStreamMemoryAllowance) >> 10;
+    const auto bound = StreamBudget(size).limit() >> 10;
     std::printf("peak_kib=%ld ms=%lld bound_kib=%llu file_kib=%lld outcome=%s\n",
                 peakKiB() - before, static_cast<long long>(ms),
                 static_cast<unsigned long long>(bound), static_cast<long long>(size >> 10),

@@ -565,6 +565,13 @@ void openJetFile(QFile& file) {
     lookAtJetFile(file.fileName(), file.handle(), file.size());
 }
 
+QByteArray readOpenedJetFile(QFile& file) {
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.fileName(), QStringLiteral("cannot be read: %1.").arg(file.errorString()));
+    return bytes;
+}
+
 std::shared_ptr<const FileImage> holdJetFile(const QString& path, std::stop_token stop) {
     QFile file(path);
     openChecked(file); // the checks and messages of a path that names no readable file

@@ -21,6 +21,9 @@ namespace qrx {
 /// size and the limit of a file too large. libmdb is never given a path (on a missing one
 /// it searches $MDBPATH, a loop that can hang).
 void openJetFile(QFile& file);
+/// The whole of a file that openJetFile opened; throws DbError naming it when it can't be
+/// read.
+QByteArray readOpenedJetFile(QFile& file);
 
 /// The largest file taken for a forecast file: 256 MiB. A forecast file of 24 instruments
 /// is a few MB (the large demo file, ten years, 8.6 MB), so this leaves room for decades of

@@ -51,11 +51,7 @@ void readJetFile(const QString& path, SnapshotSink& sink, const QStringList& tab
     ReadRequest request;
     request.tables = tables;
     if (jetReadMode() == JetReadMode::InProcess) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw DbError(QStringLiteral("The database file \"%1\" cannot be read: %2.")
-                              .arg(path, file.errorString()));
-        readJetBytes(path, bytes, request, sink);
+        readJetBytes(path, readOpenedJetFile(file), request, sink);
         return;
     }
     // libmdb trusts the file; a fault it makes on a damaged one must end the reading

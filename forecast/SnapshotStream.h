@@ -51,7 +51,8 @@
 //    the file's size plus kStreamMemoryAllowance, taken from the same budget before it is
 //    built: each row at 25 bytes a cell (the store's 8-byte cell, with room for its block
 //    doubling while it is copied, and its Null bit) and each text at what two copies of it
-//    take (UTF-16 and UTF-8) with their bookkeeping, whether or not the store later shares
+//    take (UTF-16 and UTF-8) with their bookkeeping, taken before it is read; a text that
+//    its column holds already is given back once read, since the store keeps one copy of
 //    it; each table, column, index key and greatest value at its bookkeeping. The store's
 //    blocks of rows grow with the rows that arrive (ColumnStore.h), so that what this
 //    counts is what they take. The key orders and SQLite's tables made for the first query

@@ -252,3 +252,25 @@ TEST(SnapshotStream, WideTablesOfFewRowsTakeMemoryForTheRowsThatArrive) {
     EXPECT_LT(grown, std::size_t(48) << 20);
 }
 #endif
+
+// The budget counts each distinct text of a column once, as the store holds it: rows that
+// repeat one text cost their cells alone, while as many distinct texts overrun the budget.
+TEST(SnapshotStream, ATextRepeatedInItsColumnIsCountedOnce) {
+    constexpr int kRows = 30000; // of 200-unit texts: 44 MB counted one by one, 24 MB allowed
+    const auto textRows = [](bool distinct) {
+        return written([&](SnapshotStreamWriter& w) {
+            w.setJetVersion(4);
+            w.beginTable({QStringLiteral("t"), {{QStringLiteral("a"), Kind::Text}}, {}, {}});
+            for (int r = 0; r < kRows; ++r)
+                w.addRow(std::vector<Value>{Value::text(
+                    QString::number(distinct ? r : 0).leftJustified(200, QLatin1Char('x')))});
+            w.endTable();
+            w.done();
+        });
+    };
+    const auto repeated = Database::openStream(kPath, textRows(false), kFileSize);
+    EXPECT_EQ(repeated->openTable(QStringLiteral("t"), Recordset::Kind::Table)->recordCount(),
+              kRows);
+    EXPECT_TRUE(openingError(textRows(true))
+                    .contains(QLatin1String("more memory than a file of its size needs")));
+}
