@@ -42,10 +42,15 @@ constexpr int kEndPatienceMs = 5000;
 /// The longest single wait on the pipe, so that a program stopped inside one loses little.
 constexpr int kLongestWaitMs = 100;
 
+/// The time limit as the messages give it, in whole seconds rounded up.
+int limitInSeconds(int timeLimitMs) {
+    return (timeLimitMs + 999) / 1000;
+}
+
 /// The processor time the reader is allowed: a second beyond this program's limit, so that
 /// a reader busy all the time this program waits is stopped by the wait first.
 int allowedProcessorSeconds(int timeLimitMs) {
-    return (timeLimitMs + 999) / 1000 + 1;
+    return limitInSeconds(timeLimitMs) + 1;
 }
 
 /// Where the kernel stops the reader: twice its allowance. The kernel counts processor time
@@ -314,7 +319,7 @@ void ReaderRun::receive(SnapshotSink& sink, std::stop_token stop) {
             QStringLiteral("QUORAX could not read %1: its reading program %2 took longer than "
                            "the %3 s allowed and was stopped.")
                 .arg(quoted(m_path), quoted(m_program))
-                .arg((m_timeLimitMs + 999) / 1000));
+                .arg(limitInSeconds(m_timeLimitMs)));
     case Outcome::Refused:
         throw DbError(failure);
     case Outcome::Broken:
