@@ -8,6 +8,7 @@
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
 #include "widgets/FocusMark.h"
+#include "widgets/ScreenPlacement.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -192,12 +193,9 @@ void TrackRecordWindow::showEvent(QShowEvent* event) {
     if (m_loaded)
         return;
     m_loaded = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
-        sub->showMaximized();
-    } else if (isWindow()) {
-        showMaximized();
-    }
+    showMaximizedInPlace(this);
     m_periodsView->setFocus();
 }
 
