@@ -259,6 +259,20 @@ void RecordChart::showPoints(int first, int last) {
     showKeys({first - 0.5 - room, last + 0.5 + room});
 }
 
+std::optional<DatedPart> RecordChart::shownPart() const {
+    if (m_dates.empty() || shownKeys() == wholeHistory(pointCount()))
+        return std::nullopt;
+    return datedPart(shownKeys(), m_dates);
+}
+
+bool RecordChart::showPart(const DatedPart& part) {
+    const std::optional<KeyRange> keys = partWithDates(part, m_dates);
+    if (!keys)
+        return false;
+    showKeys(*keys);
+    return true;
+}
+
 void RecordChart::replotWhenPainted() {
     m_replotDue = true;
     update();

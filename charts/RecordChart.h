@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace qrx {
@@ -59,6 +60,12 @@ public:
     void showWholeHistory() override;
     /// Shows points first to last with a little room on either side.
     void showPoints(int first, int last);
+    /// The part of the history on show, by the dates of its points (datedPart); nothing
+    /// while the whole history shows.
+    std::optional<DatedPart> shownPart() const;
+    /// Shows the part of the history with those dates at its ends (partWithDates); false,
+    /// changing nothing, where the chart lacks either date.
+    bool showPart(const DatedPart& part);
 
     void copyToClipboard();
     void popupMenu(const QPoint& globalPosition) override;

@@ -89,7 +89,6 @@ DataGrid::DataGrid(QWidget* parent)
     // scrolled to its end; scrolled by columns, it could not.
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_view->verticalHeader()->hide(); // no record selectors
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->horizontalHeader()->setSectionsMovable(false);
@@ -279,11 +278,7 @@ int DataGrid::currentRow() const {
 }
 
 QList<int> DataGrid::selectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return m_view->selectedRowsInOrder();
 }
 
 QString DataGrid::selectionText() const {

@@ -25,7 +25,7 @@ GridView::GridView(QWidget* parent, QWidget* markAround)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWordWrap(false);
     setTabKeyNavigation(false);
-    verticalHeader()->hide();
+    verticalHeader()->hide(); // no record selectors
     horizontalHeader()->setHighlightSections(false);
 
     m_copy->setObjectName(QStringLiteral("copyAction"));
@@ -43,12 +43,17 @@ int GridView::currentRowForCopy() const {
     return currentIndex().isValid() ? currentIndex().row() : -1;
 }
 
-QList<int> GridView::rowsToCopy() const {
+QList<int> GridView::selectedRowsInOrder() const {
     QList<int> rows;
     if (selectionModel())
         for (const QModelIndex& index : selectionModel()->selectedRows())
             rows << index.row();
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> GridView::rowsToCopy() const {
+    QList<int> rows = selectedRowsInOrder();
     if (rows.isEmpty() && currentRowForCopy() >= 0)
         rows << currentRowForCopy();
     QList<int> copied;

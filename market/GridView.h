@@ -38,6 +38,8 @@ public:
     /// Whether a right click opens the menu (else the owner handles the mouse).
     void setMouseOpensMenu(bool opens) { m_mouseOpensMenu = opens; }
 
+    /// The selected rows, in ascending order.
+    QList<int> selectedRowsInOrder() const;
     /// The rows copied: the selected ones in ascending order, else the current one; rows
     /// that can't be selected (headings) are left out.
     QList<int> rowsToCopy() const;

@@ -19,6 +19,7 @@
 #include "widgets/MousePointer.h"
 #include "widgets/PendingEvents.h"
 #include "widgets/Pictures.h"
+#include "widgets/ScreenPlacement.h"
 #include "widgets/Twips.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -300,11 +300,7 @@ void MarketWindow::showEvent(QShowEvent* event) {
     if (m_loaded)
         return;
     m_loaded = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->showMaximized();
-    } else if (isWindow()) {
-        showMaximized();
-    }
+    showMaximizedInPlace(this);
     sizeOuterPanel();
     // The keys work at once: the focus starts on the instrument buttons.
     m_buttonRow->current()->setFocus(Qt::OtherFocusReason);

@@ -7,12 +7,12 @@
 #include "market/TrackRecordRequest.h"
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/SignalBoardModel.h"
+#include "widgets/ScreenPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -239,10 +239,7 @@ void SignalBoardWindow::showEvent(QShowEvent* event) {
     if (m_loaded)
         return;
     m_loaded = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->showMaximized();
-    else if (isWindow())
-        showMaximized();
+    showMaximizedInPlace(this);
     // Filled while still small, the view may have scrolled its first heading away.
     if (m_view->currentIndex().row() <= 1)
         m_view->scrollToTop();

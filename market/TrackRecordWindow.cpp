@@ -8,6 +8,7 @@
 #include "marketsession/ForecastFigures.h"
 #include "marketsession/RecordModels.h"
 #include "widgets/FocusMark.h"
+#include "widgets/ScreenPlacement.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -34,27 +35,6 @@ GridView* recordGrid(QWidget* parent, const char* name, const QString& accessibl
     view->setModel(model);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     return view;
-}
-
-/// The dates of a part of the history on show, or nothing for the whole of it.
-std::optional<std::pair<QDate, QDate>> datesShown(const RecordChart& chart,
-                                                  const std::vector<StatisticsRow>& rows) {
-    const KeyRange shown = chart.shownKeys();
-    if (rows.empty() || shown == wholeHistory(int(rows.size())))
-        return std::nullopt;
-    const int first = std::clamp(int(std::ceil(shown.lower)), 1, int(rows.size()));
-    const int last = std::clamp(int(std::floor(shown.upper)), first, int(rows.size()));
-    return std::make_pair(rows[std::size_t(first - 1)].date, rows[std::size_t(last - 1)].date);
-}
-
-/// The point of a date among the rows, or nothing when no row has it.
-std::optional<int> pointOfDate(const std::vector<StatisticsRow>& rows, QDate date) {
-    const auto found =
-        std::lower_bound(rows.begin(), rows.end(), date,
-                         [](const StatisticsRow& row, QDate d) { return row.date < d; });
-    if (found == rows.end() || found->date != date)
-        return std::nullopt;
-    return int(found - rows.begin()) + 1;
 }
 
 } // namespace
@@ -178,16 +158,15 @@ void TrackRecordWindow::drawCharts() {
 }
 
 void TrackRecordWindow::refill() {
-    const auto shown = datesShown(*m_profitChart, m_record->rows);
+    std::optional<DatedPart> shown = m_profitChart->shownPart();
     const int current = m_periodsModel->periodAt(m_periodsView->currentIndex().row());
     const QDate currentFirst =
         current >= 0 ? m_record->periods[std::size_t(current)].first : QDate();
     fill();
     if (shown) {
-        const auto first = pointOfDate(m_record->rows, shown->first);
-        const auto last = pointOfDate(m_record->rows, shown->second);
-        if (first && last)
-            m_profitChart->showKeys({*first - 0.5, *last + 0.5});
+        // Back to the points of those dates, edge to edge.
+        shown->before = shown->after = 0.5;
+        m_profitChart->showPart(*shown);
     }
     for (std::size_t period = 0; period < m_record->periods.size(); ++period)
         if (m_record->periods[period].first == currentFirst) {
@@ -214,12 +193,9 @@ void TrackRecordWindow::showEvent(QShowEvent* event) {
     if (m_loaded)
         return;
     m_loaded = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
-        sub->showMaximized();
-    } else if (isWindow()) {
-        showMaximized();
-    }
+    showMaximizedInPlace(this);
     m_periodsView->setFocus();
 }
 

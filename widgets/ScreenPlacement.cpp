@@ -1,6 +1,7 @@
 #include "widgets/ScreenPlacement.h"
 
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 namespace qrx {
@@ -20,6 +21,13 @@ QSize screenSize() {
 
 QPoint centredOnScreen(QSize window) {
     return centredPlace(screenSize(), window);
+}
+
+void showMaximizedInPlace(QWidget* child) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
+        sub->showMaximized();
+    else if (child->isWindow())
+        child->showMaximized();
 }
 
 } // namespace qrx
